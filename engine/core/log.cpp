@@ -1,0 +1,73 @@
+#include "engine/core/log.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace mf {
+
+namespace {
+constexpr std::size_t kRingSize = 512;
+}
+
+Log& Log::instance() {
+    static Log log;
+    return log;
+}
+
+void Log::emit(std::string_view line, bool is_engine) {
+    ring_.emplace_back(line);
+    if (ring_.size() > kRingSize) ring_.pop_front();
+    if ((is_engine && engine_to_stderr_) || (!is_engine && game_to_stderr_)) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    }
+    // Copy: a sink may add or remove sinks.
+    const auto sinks = sinks_;
+    for (const auto& [id, sink] : sinks) sink(line);
+}
+
+void Log::write(std::string_view line) { emit(line, false); }
+
+void Log::engine(std::string_view text) {
+    std::string line = "[engine] ";
+    line += text;
+    emit(line, true);
+}
+
+void Log::engine_once(std::string_view key, std::string_view text) {
+    if (std::find(once_keys_.begin(), once_keys_.end(), key) != once_keys_.end()) return;
+    once_keys_.emplace_back(key);
+    engine(text);
+}
+
+void Log::reset_once_keys() { once_keys_.clear(); }
+
+std::vector<std::string> Log::recent(std::size_t max_lines) const {
+    const std::size_t n = std::min(max_lines, ring_.size());
+    return {ring_.end() - static_cast<std::ptrdiff_t>(n), ring_.end()};
+}
+
+int Log::add_sink(Sink sink) {
+    const int id = next_sink_++;
+    sinks_.emplace_back(id, std::move(sink));
+    return id;
+}
+
+void Log::remove_sink(int id) {
+    std::erase_if(sinks_, [id](const auto& s) { return s.first == id; });
+}
+
+LogCapture::LogCapture() {
+    id_ = Log::instance().add_sink([this](std::string_view line) { lines_.emplace_back(line); });
+}
+
+LogCapture::~LogCapture() { Log::instance().remove_sink(id_); }
+
+bool LogCapture::contains(std::string_view needle) const { return count(needle) > 0; }
+
+std::size_t LogCapture::count(std::string_view needle) const {
+    return static_cast<std::size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) {
+        return l.find(needle) != std::string::npos;
+    }));
+}
+
+}  // namespace mf
