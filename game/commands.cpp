@@ -1,0 +1,114 @@
+// Console commands of the game: missions, kills and the cross-scene record.
+#include <charconv>
+
+#include "engine/console/console.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+#include "engine/math/format.hpp"
+#include "game/mission/GP_manager.hpp"
+#include "game/profile/PlayerPref.hpp"
+#include "game/register.hpp"
+
+namespace game {
+
+namespace {
+
+bool parse_int(std::string_view s, int& out) {
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+GP_manager* mission_manager() {
+    mf::SceneObject* o = mf::find("GP_Manager");
+    return o ? o->get<GP_manager>() : nullptr;
+}
+
+// Starts mission n exactly as a level button does, then runs until the
+// mission scene is loaded and has had its first frame.
+bool cmd_mission(mf::CommandContext& c) {
+    int n = 0;
+    if (c.args.size() != 1 || !parse_int(c.args[0], n) || n < 1) return c.fail("usage: mission N (N >= 1)");
+    PlayerPref::LevelNo = PlayerPref::MissionNo = n;
+    mf::log(std::to_string(n));
+    PlayerPref::MissionName = "Mission" + std::to_string(n);
+    c.world.load_scene(2);
+    PlayerPref::IsComeFromMenu = true;
+    PlayerPref::IsReplayGame = false;
+    const auto loads = c.world.scenes_loaded();
+    for (int i = 0; i < 10 && c.world.scenes_loaded() == loads; ++i) c.console.step_frame();
+    if (c.world.scenes_loaded() == loads || c.world.active_scene_index() != 2) return c.fail("the mission scene did not load");
+    c.console.step_frame();  // its first frame
+    return true;
+}
+
+// Counts kills as a dying enemy does, one per frame.
+bool cmd_kill(mf::CommandContext& c) {
+    int n = 1;
+    if (c.args.size() > 1 || (c.args.size() == 1 && (!parse_int(c.args[0], n) || n < 1)))
+        return c.fail("usage: kill [N]");
+    for (int i = 0; i < n; ++i) {
+        GP_manager* gm = mission_manager();
+        if (!gm) return c.fail("no mission is running (no GP_Manager)");
+        PlayerPref::KillEnemy += 1;
+        gm->KillEnemy();
+        c.console.step_frame();
+    }
+    return true;
+}
+
+bool cmd_record(mf::CommandContext& c) {
+    c.out << PlayerPref::to_json().dump() << "\n";
+    return true;
+}
+
+template <class T>
+void add_pref_static(mf::Console& console, const char* name, T& field) {
+    console.add_static(
+        std::string("PlayerPref.") + name,
+        [&field]() -> std::string {
+            if constexpr (std::is_same_v<T, bool>) return field ? "true" : "false";
+            else if constexpr (std::is_same_v<T, float>) return mf::fmt_float(field);
+            else if constexpr (std::is_same_v<T, int>) return std::to_string(field);
+            else return field;
+        },
+        [&field](std::string_view text) {
+            if constexpr (std::is_same_v<T, bool>) {
+                if (text != "true" && text != "false") return false;
+                field = text == "true";
+                return true;
+            } else if constexpr (std::is_same_v<T, int>) {
+                return parse_int(text, field);
+            } else if constexpr (std::is_same_v<T, float>) {
+                try {
+                    field = std::stof(std::string(text));
+                    return true;
+                } catch (...) {
+                    return false;
+                }
+            } else {
+                field = std::string(text);
+                return true;
+            }
+        });
+}
+
+}  // namespace
+
+void register_game_commands(mf::Console& console) {
+    console.add("mission", "N  start mission N as its level button does", cmd_mission);
+    console.add("kill", "[N]  count N kills (one per frame) as dying enemies do", cmd_kill);
+    console.add("record", "  the cross-scene record as one line of JSON", cmd_record);
+    using PP = PlayerPref;
+#define MF_PREF(name) add_pref_static(console, #name, PP::name)
+    MF_PREF(Fov); MF_PREF(Health); MF_PREF(TotalEnemy); MF_PREF(KillEnemy); MF_PREF(BulletLeft); MF_PREF(Ammo);
+    MF_PREF(LevelNo); MF_PREF(MissionNo); MF_PREF(TotalDoller); MF_PREF(TotalMedal); MF_PREF(TotalGrenade);
+    MF_PREF(TotalArmor); MF_PREF(TotalQuest); MF_PREF(DefuseBombTime); MF_PREF(ExtraTask_achivement);
+    MF_PREF(TotalExtraTask); MF_PREF(TotalTimePlayed); MF_PREF(is_apply_chang); MF_PREF(IsGameOver);
+    MF_PREF(IsGamePause); MF_PREF(isExtraItemPick); MF_PREF(IsComeFromMenu); MF_PREF(IsReplayGame);
+    MF_PREF(CurrentWeaponName); MF_PREF(MissionName); MF_PREF(MissionTask);
+#undef MF_PREF
+    console.add_static(
+        "GP_manager.timer", [] { return mf::fmt_float(GP_manager::timer); }, {});
+}
+
+}  // namespace game

@@ -1,0 +1,57 @@
+#include "game/mission/ExtraItemADs.hpp"
+
+#include "engine/core/world.hpp"
+#include "engine/ui/ui_anim.hpp"
+#include "game/profile/PlayerPref.hpp"
+
+namespace game {
+
+namespace {
+void slide(const mf::Handle<mf::SceneObject>& panel, bool in) {
+    if (mf::SceneObject* p = panel.get()) {
+        if (in) mf::ui_anim().move_in(*p);
+        else mf::ui_anim().move_out(*p);
+    }
+}
+
+void play(const mf::Handle<mf::AudioSource>& source) {
+    if (!PlayerPref::IsSoundOn) return;
+    if (mf::AudioSource* s = source.get()) s->play();
+}
+}  // namespace
+
+void ExtraItemADs::reflect(mf::TypeBuilder<ExtraItemADs>& t) {
+    constexpr unsigned calls = mf::expose_widget | mf::expose_message | mf::expose_timed;
+    t.field("m_Canvas", &ExtraItemADs::m_Canvas)
+        .field("HeadShoot", &ExtraItemADs::HeadShoot)
+        .field("EnjoyingWindow", &ExtraItemADs::EnjoyingWindow)
+        .field("RateusWindow", &ExtraItemADs::RateusWindow)
+        .field("AudioHeadShoot", &ExtraItemADs::AudioHeadShoot)
+        .field("AudioSwipe", &ExtraItemADs::AudioSwipe)
+        .method("EnjoyingWindwoAnimate_in", &ExtraItemADs::EnjoyingWindwoAnimate_in, calls)
+        .method("EnjoyingWindwoAnimate_out", &ExtraItemADs::EnjoyingWindwoAnimate_out, calls)
+        .method("RateusAnimate_in", &ExtraItemADs::RateusAnimate_in, calls)
+        .method("RateusAnimate_out", &ExtraItemADs::RateusAnimate_out, calls)
+        .method("headshoot_in", &ExtraItemADs::headshoot_in, calls)
+        .method("headshoot_out", &ExtraItemADs::headshoot_out, calls);
+}
+
+void ExtraItemADs::EnjoyingWindwoAnimate_in() { slide(EnjoyingWindow, true); }
+void ExtraItemADs::EnjoyingWindwoAnimate_out() { slide(EnjoyingWindow, false); }
+
+void ExtraItemADs::RateusAnimate_in() {
+    slide(EnjoyingWindow, false);
+    slide(RateusWindow, true);
+}
+
+void ExtraItemADs::RateusAnimate_out() { slide(RateusWindow, false); }
+
+void ExtraItemADs::headshoot_in() {
+    play(AudioHeadShoot);
+    slide(HeadShoot, true);
+    mf::call_later(*this, "headshoot_out", 2.0);
+}
+
+void ExtraItemADs::headshoot_out() { slide(HeadShoot, false); }
+
+}  // namespace game

@@ -1,0 +1,436 @@
+#include "game/mission/GP_manager.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+#include "engine/math/format.hpp"
+#include "engine/math/rng.hpp"
+#include "engine/platform/services.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/color_correction_effect.hpp"
+#include "game/mission/LevelZombieInfo.hpp"
+#include "game/player/FPSPlayer.hpp"
+#include "game/profile/PlayerPref.hpp"
+#include "game/profile/Profile.hpp"
+#include "game/profile/ProfileKeys.hpp"
+
+namespace game {
+
+using PP = PlayerPref;
+
+namespace {
+
+void set_text(const mf::Handle<mf::Text>& t, std::string s) {
+    if (mf::Text* text = t.get()) text->text = std::move(s);
+}
+
+void show(const mf::Handle<mf::SceneObject>& o, bool on) {
+    if (mf::SceneObject* obj = o.get()) obj->set_active(on);
+}
+
+bool online() {
+    const mf::PlatformServices* p = mf::world().platform();
+    return p ? p->online() : false;
+}
+
+}  // namespace
+
+void GP_manager::reflect(mf::TypeBuilder<GP_manager>& t) {
+    t.order(-100)
+        .field("is_apply_change", &GP_manager::is_apply_change)
+        .field("GPMain", &GP_manager::GPMain)
+        .field("GPZoom", &GP_manager::GPZoom)
+        .field("GPGameCompleted", &GP_manager::GPGameCompleted)
+        .field("GPGamePause", &GP_manager::GPGamePause)
+        .field("GPGameOver", &GP_manager::GPGameOver)
+        .field("GPMissionInfo", &GP_manager::GPMissionInfo)
+        .field("minutes", &GP_manager::minutes)
+        .field("seconds", &GP_manager::seconds)
+        .field("tempt", &GP_manager::tempt)
+        .field("armortime", &GP_manager::armortime)
+        .field("bulletLeft", &GP_manager::bulletLeft)
+        .field("info", &GP_manager::info)
+        .field("hints", &GP_manager::hints);
+    constexpr unsigned widget = mf::expose_widget | mf::expose_message;
+    constexpr unsigned timed = mf::expose_timed | mf::expose_message;
+    t.method("assigntotaleneimie", &GP_manager::assigntotaleneimie, mf::expose_message)
+        .method("KillEnemy", &GP_manager::KillEnemy, mf::expose_message)
+        .method("CheckMissionCompleteCondition", &GP_manager::CheckMissionCompleteCondition, mf::expose_message)
+        .method("GameOver", &GP_manager::GameOver, timed)
+        .method("GameCompleted", &GP_manager::GameCompleted, timed)
+        .method("SaveTotalHeadShoot", &GP_manager::SaveTotalHeadShoot, mf::expose_message)
+        .method("Health", &GP_manager::Health, mf::expose_message)
+        .method("Ammo", &GP_manager::Ammo, mf::expose_message)
+        .method("ValueChangeCheck", &GP_manager::ValueChangeCheck, widget)
+        .method("CrossHairShow", &GP_manager::CrossHairShow, mf::expose_message)
+        .method("CrossHairHide", &GP_manager::CrossHairHide, mf::expose_message)
+        .method("Reset", &GP_manager::Reset, widget)
+        .method("Pause", &GP_manager::Pause, widget)
+        .method("Resume", &GP_manager::Resume, widget)
+        .method("Replay", &GP_manager::Replay, widget)
+        .method("NextMission", &GP_manager::NextMission, widget)
+        .method("Home", &GP_manager::Home, widget)
+        .method("upgradebuttonclick", &GP_manager::upgradebuttonclick, widget)
+        .method("RateUs", &GP_manager::RateUs, widget)
+        .method("EnjoyingWindow_out", &GP_manager::EnjoyingWindow_out, widget)
+        .method("setting", &GP_manager::setting, widget)
+        .method("unsetting", &GP_manager::unsetting, widget)
+        .method("BackKey", &GP_manager::BackKey, widget)
+        .routine("EnjoyingWindow_in", &GP_manager::EnjoyingWindow_in);
+}
+
+// ---------------------------------------------------------------------------
+// Mission start
+
+void GP_manager::on_first_frame() {
+    mf::world().set_audio_volume(1);
+    Resetvalues();
+    // The explosion effect of a time-out comes with the weapon effects; until
+    // the player carries one, Timeover skips it.
+    PP::TotalDoller = profile::store().get_int(keys::TotalDoller);
+    PP::TotalMedal = profile::store().get_int(keys::TotalMedal);
+    PP::is_apply_chang = is_apply_change;
+    if (mf::Slider* slider = GPZoom.ZoomSlider.get()) {
+        const mf::Handle<GP_manager> self(this);
+        slider->add_listener([self](float) {
+            if (GP_manager* m = self.get()) m->ValueChangeCheck();
+        });
+    }
+    set_text(GPMain.TxtKill, std::to_string(PP::KillEnemy) + "/" + std::to_string(PP::TotalEnemy));
+    bulletLeft = PP::BulletLeft + 1;
+    set_text(GPMain.TxtCash, std::to_string(PP::TotalDoller));
+    set_text(GPMain.TxtMedal, std::to_string(PP::TotalMedal));
+    CrossHairHide();
+    saveTotalEnemiesInMission();
+    PP::TotalGrenade = profile::store().get_int(keys::TotalGarnade);
+    PP::TotalArmor = profile::store().get_int(keys::TotalArmor);
+    set_text(GPMain.TxtGarnade, mf::pad2(PP::TotalGrenade));
+    set_text(GPMain.TxtArmor, mf::pad2(PP::TotalArmor));
+    PP::IsPickArmor = false;
+    PP::IsStartArmor = false;
+    show(GPMain.ArmorAds, PP::TotalArmor < 1);
+}
+
+void GP_manager::Resetvalues() {
+    timer = 0;
+    PP::DefuseBombTime = GPMissionInfo.TotalExtraItemTime;
+    PP::isExtraItemPick = GPMissionInfo.IsExtraItemPick;
+    PP::ExtraTask_achivement = 0;
+    PP::TotalExtraTask = GPMissionInfo.TotalExtraItemPick;
+    PP::Fov = 15;
+    PP::Health = 100;
+    PP::KillEnemy = 0;
+    PP::IsGameOver = false;
+    PP::IsGamePause = false;
+    PP::isMinesTextShow = false;
+    ended_ = completing_ = timeover_done_ = time_saved_ = time_red_ = false;
+}
+
+void GP_manager::assigntotaleneimie(int totalenimeis) { PP::TotalEnemy = totalenimeis; }
+
+void GP_manager::saveTotalEnemiesInMission() {
+    profile::write_int(keys::TotalEnemyInMission(PP::MissionNo), PP::TotalEnemy);
+}
+
+// ---------------------------------------------------------------------------
+// The clock
+
+void GP_manager::on_frame() {
+    if (PP::IsGameOver || PP::IsGamePause) return;
+    timer += mf::dt();
+    float t = timer;
+    if (PP::isExtraItemPick) {
+        tempt = std::max(0.f, static_cast<float>(PP::DefuseBombTime) * 60.f - timer);
+        t = tempt;
+        if (tempt <= 10 && !time_red_) {
+            time_red_ = true;
+            if (mf::Text* txt = GPMain.TxtTime.get()) txt->color = mf::Color::red();
+        }
+        if (tempt <= 0 && !timeover_done_) {
+            const mf::Camera* cam = mf::main_camera(mf::world());
+            Timeover(cam ? cam->object().transform().position() : mf::Vec3(0.f));
+        }
+    }
+    const int w = mf::round_half_up_i(t);
+    minutes = static_cast<float>(w / 60);
+    seconds = static_cast<float>(w % 60);
+    set_text(GPMain.TxtTime, std::to_string(w / 60) + ":" + mf::pad2(w % 60));
+}
+
+void GP_manager::Timeover(mf::Vec3 point) {
+    // Armour or invulnerability can keep the player alive; the time-out still
+    // ends the mission exactly once.
+    if (timeover_done_) return;
+    timeover_done_ = true;
+    if (mf::SceneObject* player = mf::find("FPS Player"))
+        if (FPSPlayer* fps = player->get<FPSPlayer>()) fps->ApplyDamage(200, {}, false);
+    Health(0);
+    mf::log(fmt::format("Timeover explosion at ({}, {}, {})", mf::fmt_float(point.x), mf::fmt_float(point.y),
+                        mf::fmt_float(point.z)));
+    mf::call_later(*this, "GameOver", 1.0);
+}
+
+// ---------------------------------------------------------------------------
+// Kills and completion
+
+void GP_manager::KillEnemy() {
+    set_text(GPMain.TxtKill, std::to_string(PP::KillEnemy) + "/" + std::to_string(PP::TotalEnemy));
+    const std::string best = keys::BestKillsInMission(PP::MissionNo);
+    if (profile::store().get_int(best) < PP::KillEnemy) profile::write_int(best, PP::KillEnemy);
+    SaveTotalEnemiesKillInAllMission();
+    SaveTotalEnemiesKillByWeapon();
+    CheckMissionCompleteCondition();
+    call_sibling("Target", "KillEnemy");
+}
+
+void GP_manager::SaveTotalEnemiesKillInAllMission() { profile::add_int(keys::TotalKillsAllMissions, 1); }
+
+void GP_manager::SaveTotalEnemiesKillByWeapon() { profile::add_int(keys::KillsByWeapon(PP::CurrentWeaponName), 1); }
+
+void GP_manager::CheckMissionCompleteCondition() {
+    if (PP::KillEnemy < PP::TotalEnemy) return;
+    // Later kills still count in the statistics, but completion is decided once.
+    if (completing_ || ended_) return;
+    if (!PP::isExtraItemPick) {
+        completing_ = true;
+        ratesusandlevelcompletesave();
+        mf::call_later(*this, "GameCompleted", 2.0);
+        return;
+    }
+    if (PP::ExtraTask_achivement >= GPMissionInfo.TotalExtraItemPick) {
+        completing_ = true;
+        call_sibling("GP_animation", "ExtraTaskCompleteHide");
+        ratesusandlevelcompletesave();
+        mf::call_later(*this, "GameCompleted", 2.0);
+    } else if (PP::ExtraTask_achivement == 0) {
+        call_sibling("GP_animation", "TargetTaskTextShow");
+    }
+}
+
+void GP_manager::ratesusandlevelcompletesave() {
+    if (online() && profile::store().get_int(keys::IsRate) == 0) mf::world().scheduler().start_by_name(*this, "EnjoyingWindow_in", {});
+    if (profile::store().get_int(keys::Total_unlock_levels) <= PP::MissionNo)
+        profile::write_int(keys::Total_unlock_levels, PP::MissionNo + 1);
+}
+
+mf::Routine GP_manager::EnjoyingWindow_in() {
+    co_await mf::wait_real(2.7);
+    call_sibling("ExtraItemADs", "EnjoyingWindwoAnimate_in");
+}
+
+void GP_manager::saveTotalTime() {
+    if (time_saved_) return;
+    time_saved_ = true;
+    const float stored = profile::time_played(profile::store().get_float(keys::TotalTimePlayed));
+    PP::TotalTimePlayed = stored + timer;
+    profile::write_float(keys::TotalTimePlayed, PP::TotalTimePlayed);
+}
+
+std::string GP_manager::random_hint() const {
+    if (hints.empty()) return {};
+    return hints[static_cast<std::size_t>(mf::game_rng().range(0, static_cast<int>(hints.size())))];
+}
+
+int GP_manager::pay_reward(mf::Text* cash, mf::Text* balance) {
+    const int r = 2 * PP::KillEnemy + 12;
+    PP::TotalDoller += r;
+    if (cash) cash->text = "+" + std::to_string(r);
+    // A refused write is logged by the profile and retried; the panel still shows.
+    profile::write_int(keys::TotalDoller, PP::TotalDoller);
+    PP::TotalDoller = profile::store().get_int(keys::TotalDoller, PP::TotalDoller);
+    if (balance) balance->text = std::to_string(PP::TotalDoller);
+    return r;
+}
+
+void GP_manager::show_result_counts(mf::Text* garnade, mf::Text* armor) {
+    profile::write_int(keys::TotalGarnade, PP::TotalGrenade);
+    if (garnade) garnade->text = mf::pad2(PP::TotalGrenade);
+    profile::write_int(keys::TotalArmor, PP::TotalArmor);
+    if (armor) armor->text = mf::pad2(PP::TotalArmor);
+}
+
+void GP_manager::GameCompleted() {
+    if (ended_) return;
+    ended_ = true;
+    mf::world().set_audio_volume(0);
+    if (mf::AudioSource* music = GPGamePause.music.get()) music->pause();
+    PP::IsGameOver = true;
+    saveTotalTime();
+    show(GPGameCompleted.Gamecompleted, true);
+    if (PP::LevelNo == 1) show(GPGameCompleted.tutorial, true);
+    show(GPMain.Menu, false);
+    show(GPMain.FPSMenu, false);
+    set_text(GPGameCompleted.Hint, random_hint());
+    set_text(GPGameCompleted.TxtQuest, std::to_string(PP::TotalQuest));
+    pay_reward(GPGameCompleted.TxtCash.get(), GPGameCompleted.TxtDollor.get());
+    show_result_counts(GPGameCompleted.TxtGarnade.get(), GPGameCompleted.TxtArmor.get());
+    mf::set_time_scale(0);
+}
+
+void GP_manager::GameOver() {
+    if (ended_) return;
+    ended_ = true;
+    mf::world().set_audio_volume(0);
+    if (mf::Camera* cam = mf::main_camera(mf::world()))
+        if (auto* effect = cam->object().get<mf::ColorCorrectionEffect>()) effect->set_enabled(true);
+    if (mf::AudioSource* music = GPGamePause.music.get()) music->pause();
+    PP::IsGameOver = true;
+    show(GPMain.Menu, false);
+    show(GPMain.FPSMenu, false);
+    show(GPGameOver.GameOver, true);
+    set_text(GPGameOver.Hint, random_hint());
+    set_text(GPGameOver.Quest, std::to_string(PP::TotalQuest));
+    pay_reward(GPGameOver.Cash.get(), GPGameOver.TxtDollor.get());
+    show_result_counts(GPGameOver.TxtGarnade.get(), GPGameOver.TxtArmor.get());
+    mf::set_time_scale(0);
+}
+
+void GP_manager::SaveTotalHeadShoot(std::string shottype) {
+    const std::string key = keys::TotalShot(shottype);
+    const int n = profile::store().get_int(key);
+    if (shottype == "HeadShot") call_sibling("ExtraItemADs", "headshoot_in");
+    profile::write_int(key, n + 1);
+}
+
+// ---------------------------------------------------------------------------
+// HUD pieces
+
+void GP_manager::Health(float health) {
+    PP::Health = std::clamp(mf::trunc_i(health), 0, 100);
+    const int r = std::clamp(mf::round_half_even_i(health), 0, 100);
+    mf::SceneObject* bar = GPMain.powerbar.get();
+    mf::SceneObject* simple = bar ? bar->find_path("bar_simple") : nullptr;
+    mf::SceneObject* glow = bar ? bar->find_path("bar_glow") : nullptr;
+    const bool normal = r >= 40;
+    if (simple) simple->set_active(normal);
+    if (glow) glow->set_active(!normal);
+    show(GPMain.healthanimation, !normal);
+    if (simple)
+        if (auto* img = simple->get<mf::Image>()) img->set_fill_amount(static_cast<float>(PP::Health) * 0.01f);
+}
+
+void GP_manager::Ammo() {
+    if (bulletLeft == PP::BulletLeft) return;
+    bulletLeft = PP::BulletLeft;
+    set_text(GPMain.TxtAmmo, std::to_string(PP::BulletLeft) + "/" + std::to_string(PP::Ammo));
+}
+
+void GP_manager::ValueChangeCheck() {
+    if (mf::Slider* s = GPZoom.ZoomSlider.get()) PP::Fov = mf::trunc_i(s->value());
+    PP::IsGameOver = false;
+    PP::IsGamePause = false;
+}
+
+void GP_manager::CrossHairShow() { show(GPMain.crossHair1, true); }
+void GP_manager::CrossHairHide() { show(GPMain.crossHair1, false); }
+
+void GP_manager::Reset() {
+    set_text(GPMain.TxtCash, std::to_string(PP::TotalDoller));
+    set_text(GPMain.TxtMedal, std::to_string(PP::TotalMedal));
+    set_text(GPMain.TxtGarnade, mf::pad2(PP::TotalGrenade));
+    set_text(GPMain.TxtArmor, mf::pad2(PP::TotalArmor));
+}
+
+// ---------------------------------------------------------------------------
+// Pause and the ways out
+
+void GP_manager::Pause() {
+    mf::world().set_audio_volume(0);
+    if (mf::AudioSource* music = GPGamePause.music.get()) music->pause();
+    mf::set_time_scale(0);
+    set_text(GPGamePause.hint, random_hint());
+    PP::IsGamePause = true;
+    // The manager owns the panel, so the back key, the button and the console agree.
+    show(GPGamePause.Pause, true);
+    if (mf::SceneObject* pause = GPGamePause.Pause.get()) {
+        mf::SceneObject* bottom = pause->find_path("Panel/BOTTOM");
+        mf::SceneObject* offline = pause->find_path("Panel/BOTTOM_withoutnet");
+        if (bottom) bottom->set_active(false);
+        if (offline) offline->set_active(false);
+        const bool net = online();
+        if (bottom && net) bottom->set_active(true);
+        if (offline && !net) offline->set_active(true);
+    }
+}
+
+void GP_manager::Resume() {
+    mf::world().set_audio_volume(1);
+    if (mf::AudioSource* music = GPGamePause.music.get()) {
+        if (profile::store().get_int(keys::music) == 1) music->play();
+        else music->unpause();
+    }
+    mf::set_time_scale(1);
+    PP::IsGamePause = false;
+    show(GPGamePause.Pause, false);
+}
+
+void GP_manager::BackKey() {
+    if (PP::IsGameOver || PP::IsGamePause) return;
+    Pause();
+}
+
+void GP_manager::Replay() {
+    PP::LevelNo = PP::MissionNo;
+    mf::set_time_scale(1);
+    mf::world().load_scene(2);
+}
+
+int GP_manager::level_count() const {
+    const auto* levels = object().get<LevelZombieInfo>();
+    return levels ? static_cast<int>(levels->GOLevel.size()) : 0;
+}
+
+void GP_manager::NextMission() {
+    const int n = PP::MissionNo + 1;
+    profile::write_int(keys::Total_unlock_levels, std::max(profile::store().get_int(keys::Total_unlock_levels), n));
+    // After the last mission there is no level to build: go home instead.
+    if (n > level_count()) {
+        Home();
+        return;
+    }
+    PP::IsComeFromMenu = true;
+    if (mf::SceneObject* o = mf::find("AllMissionInfo")) info = mf::Handle<AllMissionInfo>(o->get<AllMissionInfo>());
+    PP::LevelNo = PP::MissionNo = n;
+    mf::world().load_scene(2);
+    PP::IsComeFromMenu = true;
+    PP::IsReplayGame = false;
+}
+
+void GP_manager::Home() {
+    mf::set_time_scale(1);
+    saveTotalTime();
+    mf::world().load_scene(1);
+}
+
+void GP_manager::upgradebuttonclick() {
+    profile::write_int(keys::up, 1);
+    mf::set_time_scale(1);
+    saveTotalTime();
+    mf::world().load_scene(0);
+}
+
+void GP_manager::RateUs() {
+    if (mf::PlatformServices* p = mf::world().platform()) p->open_url(p->store_url());
+    call_sibling("ExtraItemADs", "RateusAnimate_out");
+    profile::write_int(keys::IsRate, 1);
+}
+
+void GP_manager::EnjoyingWindow_out() { call_sibling("ExtraItemADs", "EnjoyingWindwoAnimate_out"); }
+
+void GP_manager::setting() {
+    // Opened from a paused or finished mission, closing must not restart time.
+    scale_before_settings_ = mf::time_scale();
+    mf::set_time_scale(0);
+}
+
+void GP_manager::unsetting() { mf::set_time_scale(scale_before_settings_); }
+
+void GP_manager::call_sibling(std::string_view type, std::string_view method) {
+    const mf::TypeInfo* t = mf::TypeRegistry::instance().find(type);
+    if (!t) return;
+    if (mf::Component* c = object().get(*t)) mf::world().invoke(*c, method, {}, mf::expose_calls);
+}
+
+}  // namespace game

@@ -1,0 +1,30 @@
+#pragma once
+// Profile access with the checks every use site needs: stored values may be
+// stale, edited or of the wrong type, so values used as indices, counts or
+// rates are validated where they are used. Stored values are never rewritten
+// just to repair them.
+#include <string_view>
+
+#include "engine/store/settings_store.hpp"
+
+namespace game::profile {
+
+mf::SettingsStore& store();
+
+// Writes; a refused write is logged once per key and the caller carries on
+// with its other steps (the store keeps the value and retries it later).
+bool write_int(std::string_view key, int v);
+bool write_float(std::string_view key, float v);
+bool write_string(std::string_view key, std::string_view v);
+
+// Counter helpers: read, add, write on the same key.
+void add_int(std::string_view key, int delta);
+
+// Use-site validation.
+int index_in_range(int value, int count, int fallback);  // [0, count) or fallback
+int weapon_level(int stored);                             // clamped to 0..4
+int unlock_count(int stored);                             // at least 1
+float sensitivity(float stored, float lo, float hi, float fallback);  // finite and in [lo, hi]
+float time_played(float stored);                          // finite and >= 0, else 0
+
+}  // namespace game::profile

@@ -1,0 +1,20 @@
+#include "game/register.hpp"
+
+#include "engine/core/reflect.hpp"
+#include "game/mission/AllMissionInfo.hpp"
+#include "game/mission/ExtraItemADs.hpp"
+#include "game/mission/GP_manager.hpp"
+#include "game/mission/LevelZombieInfo.hpp"
+#include "game/player/FPSPlayer.hpp"
+
+namespace game {
+
+void register_game_types() {
+    mf::register_type<GP_manager>();
+    mf::register_type<AllMissionInfo>();
+    mf::register_type<LevelZombieInfo>();
+    mf::register_type<ExtraItemADs>();
+    mf::register_type<FPSPlayer>();
+}
+
+}  // namespace game
