@@ -281,8 +281,12 @@ SceneObject& World::create_empty(std::string name, Vec3 pos, Quat rot) {
 
 // A freshly built subtree joins the scene: one callback pass, per object in
 // pre-order and per component in attach order (creation, then enable).
-void World::join_scene(SceneObject& subtree_root) {
-    std::vector<SceneObject*> objs = subtree_root.descendants(true, true);
+void World::join_scene(const std::vector<SceneObject*>& new_roots) {
+    std::vector<SceneObject*> objs;
+    for (SceneObject* r : new_roots) {
+        const std::vector<SceneObject*> sub = r->descendants(true, true);
+        objs.insert(objs.end(), sub.begin(), sub.end());
+    }
     for (SceneObject* o : objs) {
         o->in_scene_ = true;
         const bool parent_active = !o->parent_ || o->parent_->active_in_hierarchy_;

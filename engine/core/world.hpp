@@ -166,7 +166,9 @@ private:
     // Object model internals (object_model.cpp).
     SceneObject& allocate_object(std::string name);
     Component& attach(SceneObject& obj, const TypeInfo& type);
-    void join_scene(SceneObject& root_of_new_subtree);
+    void join_scene(SceneObject& root_of_new_subtree) { join_scene(std::vector<SceneObject*>{&root_of_new_subtree}); }
+    // Subtrees built together (a scene file) are all settled before their one callback pass.
+    void join_scene(const std::vector<SceneObject*>& new_roots);
     void refresh_activation(SceneObject& obj);
     void refresh_live(Component& c, bool run_callbacks);
     void queue_start(Component& c);

@@ -69,7 +69,7 @@ BuildResult SceneBuilder::build_scene(const json& doc) {
         if (SceneObject* o = build_node(node, nullptr, nullptr, file_, 0)) result.roots.push_back(o);
     }
     resolve_refs();
-    for (SceneObject* r : result.roots) world_.join_scene(*r);
+    world_.join_scene(result.roots);
     errors_ = nullptr;
     return result;
 }
