@@ -1,0 +1,27 @@
+#include "engine/audio/audio_clips.hpp"
+
+#include <cmath>
+
+#include "engine/core/log.hpp"
+
+namespace mf {
+
+bool AudioClips::add(std::string name, float length) {
+    if (!std::isfinite(length) || length <= 0) {
+        log_engine("audio clip '{}': length {} refused; it must be positive", name, length);
+        return false;
+    }
+    lengths_.insert_or_assign(std::move(name), length);
+    return true;
+}
+
+bool AudioClips::contains(std::string_view name) const { return lengths_.find(name) != lengths_.end(); }
+
+ClipInfo AudioClips::info(std::string_view name) const {
+    if (const auto it = lengths_.find(name); it != lengths_.end()) return {it->first, it->second};
+    log_once(fmt::format("audio-clip:{}", name),
+             fmt::format("audio clip '{}' is not registered; it plays as {} s", name, default_length));
+    return {std::string(name), default_length};
+}
+
+}  // namespace mf

@@ -1,0 +1,28 @@
+#pragma once
+// Clip lengths by name. Content registers the clips it uses; a name nobody
+// registered still plays (one second long) so a missing entry is an authoring
+// warning, not a silent scene.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/audio/clip_info.hpp"
+
+namespace mf {
+
+class AudioClips {
+public:
+    static constexpr float default_length = 1.0f;
+
+    // Refuses a length that is not a positive, finite number of seconds.
+    bool add(std::string name, float length);
+    bool contains(std::string_view name) const;
+    // Unknown names get the default length and one warning per name.
+    ClipInfo info(std::string_view name) const;
+    std::size_t size() const { return lengths_.size(); }
+
+private:
+    std::map<std::string, float, std::less<>> lengths_;
+};
+
+}  // namespace mf

@@ -1,0 +1,90 @@
+#include "engine/render/camera.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+
+namespace mf {
+
+void Camera::reflect(TypeBuilder<Camera>& t) {
+    t.field("fov", &Camera::fov_)
+        .field("near_clip", &Camera::near_clip_)
+        .field("far_clip", &Camera::far_clip_)
+        .field("depth", &Camera::depth)
+        .field("culling_mask", &Camera::culling_mask)
+        .field("clear_depth_only", &Camera::clear_depth_only)
+        .field("viewport", &Camera::viewport);
+}
+
+float Camera::fov() const { return std::isfinite(fov_) ? std::clamp(fov_, min_fov, max_fov) : default_fov; }
+
+float Camera::near_clip() const { return std::isfinite(near_clip_) ? std::max(near_clip_, min_near_clip) : 0.3f; }
+
+float Camera::far_clip() const {
+    const float near_plane = near_clip();
+    return std::isfinite(far_clip_) ? std::max(far_clip_, near_plane + min_clip_gap) : near_plane + 1000;
+}
+
+void Camera::set_fov(float deg) {
+    fov_ = deg;
+    if (fov() != deg) log_engine("camera '{}': fov {} out of range; {} is used", object().name(), deg, fov());
+    fov_ = fov();
+}
+
+void Camera::set_near_clip(float d) { near_clip_ = std::isfinite(d) ? std::max(d, min_near_clip) : near_clip_; }
+
+void Camera::set_far_clip(float d) {
+    far_clip_ = d;
+    if (far_clip() != d)
+        log_engine("camera '{}': far clip {} is not beyond the near clip {}; {} is used", object().name(), d,
+                   near_clip(), far_clip());
+    far_clip_ = far_clip();
+}
+
+void Camera::set_screen_aspect(float aspect) {
+    if (std::isfinite(aspect) && aspect > 0) screen_aspect_ = aspect;
+}
+
+float Camera::rect_aspect(float screen_aspect) const {
+    const float a = screen_aspect * viewport.z / viewport.w;
+    return std::isfinite(a) && a > 0 ? a : 1.f;
+}
+
+// Position and rotation only: a scaled camera object must not skew the view.
+Vec3 Camera::to_view(Vec3 p) const {
+    const Transform& tr = object().transform();
+    return rotate(quat_inverse(tr.rotation()), p - tr.position());
+}
+
+Vec3 Camera::world_to_screen(Vec3 p, Vec2 screen_px) const {
+    const Vec3 v = to_view(p);
+    const float tan_half = std::tan(glm::radians(fov()) * 0.5f);
+    const float a = rect_aspect(screen_px.x / screen_px.y);
+    // A point in the camera plane would divide by zero; keep it finite.
+    constexpr float kTiny = 1e-6f;
+    const float z = std::fabs(v.z) < kTiny ? (v.z < 0 ? -kTiny : kTiny) : v.z;
+    const float ndc_x = v.x / (z * tan_half * a);
+    const float ndc_y = v.y / (z * tan_half);
+    return {(viewport.x + (ndc_x * 0.5f + 0.5f) * viewport.z) * screen_px.x,
+            (viewport.y + (ndc_y * 0.5f + 0.5f) * viewport.w) * screen_px.y, v.z};
+}
+
+bool Camera::in_frustum(Vec3 p) const {
+    const Vec3 v = to_view(p);
+    if (v.z < near_clip() || v.z > far_clip()) return false;
+    const float half_h = v.z * std::tan(glm::radians(fov()) * 0.5f);
+    const float half_w = half_h * aspect();
+    return std::fabs(v.y) <= half_h && std::fabs(v.x) <= half_w;
+}
+
+Camera* main_camera(World& world) {
+    SceneObject* obj = world.find("Main Camera");
+    if (!obj) return nullptr;
+    for (Camera* cam : obj->get_all<Camera>())
+        if (cam->live()) return cam;
+    return nullptr;
+}
+
+}  // namespace mf
