@@ -1,0 +1,220 @@
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/color_correction_effect.hpp"
+#include "game/profile/ProfileKeys.hpp"
+#include "mission_fixture.hpp"
+
+using game::PlayerPref;
+namespace keys = game::keys;
+
+TEST_F(MissionTest, TenKillsCompleteTheMissionAndPay32) {
+    run("mission 1; kill 9");
+    EXPECT_FALSE(active("HUD/Gamecompleted"));
+    run("kill; wait 3");
+    EXPECT_TRUE(active("HUD/Gamecompleted"));
+    EXPECT_TRUE(active("HUD/Gamecompleted/tutorial"));  // first mission
+    EXPECT_FALSE(active("HUD/Menu_main/Menu"));
+    EXPECT_EQ(run("pref TotalDoller"), "32");
+    EXPECT_EQ(text("HUD/Gamecompleted/TxtCash"), "+32");
+    EXPECT_EQ(text("HUD/Gamecompleted/TxtDollor"), "32");
+    EXPECT_EQ(text("HUD/Menu_main/TxtKill"), "10/10");
+    EXPECT_EQ(mf::time_scale(), 0.f);
+    EXPECT_EQ(world().audio_volume(), 0.f);
+    EXPECT_EQ(store().get_int(keys::Total_unlock_levels), 2);
+    EXPECT_EQ(store().get_int(keys::TotalKillsAllMissions), 10);
+    EXPECT_EQ(store().get_int(keys::KillsByWeapon("Sniper")), 10);
+    EXPECT_EQ(store().get_int(keys::TotalEnemyInMission(1)), 10);
+    EXPECT_GT(store().get_float(keys::TotalTimePlayed), 0.f);
+}
+
+TEST_F(MissionTest, DeathAfterThreeKillsFailsAndPays18Once) {
+    run("mission 1; kill 3");
+    player().ApplyDamage(200, {}, false);
+    EXPECT_TRUE(PlayerPref::IsGameOver);
+    run("wait 0.5");
+    EXPECT_FALSE(active("HUD/GameOver"));  // one second later
+    run("wait 1; wait 2");
+    EXPECT_TRUE(active("HUD/GameOver"));
+    EXPECT_EQ(run("pref TotalDoller"), "18");
+    EXPECT_EQ(text("HUD/GameOver/Cash"), "+18");
+    auto* effect = mf::main_camera(world())->object().get<mf::ColorCorrectionEffect>();
+    EXPECT_TRUE(effect->enabled());
+    // A failed mission adds no play time and unlocks nothing.
+    EXPECT_FALSE(store().has_key(keys::TotalTimePlayed));
+    EXPECT_FALSE(store().has_key(keys::Total_unlock_levels));
+}
+
+TEST_F(MissionTest, UnlockCountOnlyGrows) {
+    struct Case {
+        int mission, stored, expected;
+    } cases[] = {{4, 9, 9}, {4, 4, 5}, {4, 0, 5}, {1, 1, 2}};
+    for (const Case& c : cases) {
+        session_.reset();
+        SetUp();
+        store().set_int(keys::Total_unlock_levels, c.stored);
+        run("mission " + std::to_string(c.mission));
+        run("kill 10; wait 3");
+        EXPECT_EQ(store().get_int(keys::Total_unlock_levels), c.expected) << "mission " << c.mission;
+    }
+}
+
+TEST_F(MissionTest, NextMissionAfterReplayKeepsUnlockCount) {
+    store().set_int(keys::Total_unlock_levels, 9);
+    run("mission 2; kill 10; wait 3");
+    run("call GP_Manager GP_manager Replay; frames 2; kill 10; wait 3");
+    EXPECT_EQ(PlayerPref::MissionNo, 2);
+    run("press HUD/Gamecompleted/NextMission; frames 2");
+    EXPECT_EQ(world().active_scene_index(), 2);
+    EXPECT_EQ(PlayerPref::MissionNo, 3);
+    EXPECT_EQ(PlayerPref::LevelNo, 3);
+    EXPECT_TRUE(PlayerPref::IsComeFromMenu);
+    EXPECT_FALSE(PlayerPref::IsReplayGame);
+    EXPECT_EQ(store().get_int(keys::Total_unlock_levels), 9);
+    EXPECT_EQ(mf::time_scale(), 1.f);  // the player's start runs time again
+}
+
+TEST_F(MissionTest, PerMissionBestKillsIsKept) {
+    run("mission 3; kill 7");
+    EXPECT_EQ(store().get_int(keys::BestKillsInMission(3)), 7);
+    run("kill");
+    EXPECT_EQ(store().get_int("Total Enemies Kill In Mission3"), 8);
+    run("call GP_Manager GP_manager Replay; frames 2; kill 5");
+    EXPECT_EQ(store().get_int(keys::BestKillsInMission(3)), 8);
+    EXPECT_EQ(store().get_int("Total Enemy In Mission 3"), 10);
+}
+
+TEST_F(MissionTest, KillKeysFollowTheWeaponName) {
+    run("mission 1");
+    PlayerPref::CurrentWeaponName = "AK47";
+    run("kill 2");
+    EXPECT_EQ(store().get_int("Total Enemies Kills By Weapon AK47"), 2);
+}
+
+TEST_F(MissionTest, TimedMissionCountsDownTurnsRedAndTimesOut) {
+    load_mission_unstarted(5);
+    gm().GPMissionInfo = {2, true, 1};
+    run("frames 1");
+    EXPECT_EQ(text("HUD/Menu_main/TxtTime"), "2:00");
+    auto* time_text = world().find_path("HUD/Menu_main/TxtTime")->get<mf::Text>();
+    run("wait 100");
+    EXPECT_EQ(text("HUD/Menu_main/TxtTime"), "0:20");
+    EXPECT_NE(time_text->color, mf::Color::red());
+    run("wait 10.5");
+    EXPECT_EQ(time_text->color, mf::Color::red());
+    mf::LogCapture log;
+    run("wait 10");
+    EXPECT_EQ(text("HUD/Menu_main/TxtTime"), "0:00");
+    EXPECT_EQ(log.count("Timeover explosion"), 1u);
+    EXPECT_TRUE(player().dead());
+    run("wait 3");
+    EXPECT_TRUE(active("HUD/GameOver"));
+    // Death and the time-out each schedule the failure; it runs once.
+    EXPECT_EQ(store().get_int(keys::TotalDoller), 12);
+    EXPECT_EQ(PlayerPref::TotalDoller, 12);
+}
+
+TEST_F(MissionTest, TimeOutEndsTheMissionOnceWhenThePlayerSurvives) {
+    load_mission_unstarted(5);
+    gm().GPMissionInfo = {1, true, 1};
+    player().hitPoints = 1e6f;  // armour or invulnerability keeps the player alive
+    mf::LogCapture log;
+    run("wait 62; wait 2");
+    EXPECT_EQ(log.count("Timeover explosion"), 1u);
+    EXPECT_TRUE(active("HUD/GameOver"));
+    EXPECT_EQ(store().get_int(keys::TotalDoller), 12);
+}
+
+TEST_F(MissionTest, PauseStopsTheClockAndResumeContinues) {
+    run("mission 1; wait 5");
+    const float before = game::GP_manager::timer;
+    run("press HUD/Menu_main/Menu/PauseButton; wait 5");
+    EXPECT_TRUE(PlayerPref::IsGamePause);
+    EXPECT_TRUE(active("HUD/Pause"));
+    EXPECT_EQ(game::GP_manager::timer, before);
+    // Offline: the row without online controls.
+    EXPECT_FALSE(active("HUD/Pause/Panel/BOTTOM"));
+    EXPECT_TRUE(active("HUD/Pause/Panel/BOTTOM_withoutnet"));
+    run("press HUD/Pause/Panel/BOTTOM_withoutnet/Resume; frames 1");
+    EXPECT_FALSE(PlayerPref::IsGamePause);
+    EXPECT_FALSE(active("HUD/Pause"));
+    EXPECT_NEAR(game::GP_manager::timer, before + 1.0 / 60, 1e-4);
+    session_->platform().set_reachability(mf::Reachability::lan);
+    run("call GP_Manager GP_manager Pause");
+    EXPECT_TRUE(active("HUD/Pause/Panel/BOTTOM"));
+    EXPECT_FALSE(active("HUD/Pause/Panel/BOTTOM_withoutnet"));
+}
+
+TEST_F(MissionTest, KillsPastTheTargetCompleteOnce) {
+    run("mission 1; kill 9");
+    // Two kills in one frame (one grenade) and more after.
+    PlayerPref::KillEnemy += 1;
+    gm().KillEnemy();
+    PlayerPref::KillEnemy += 1;
+    gm().KillEnemy();
+    run("kill 2; wait 3");
+    EXPECT_EQ(store().get_int(keys::TotalDoller), 2 * 13 + 12);  // paid once, for every kill counted
+    EXPECT_EQ(store().get_int(keys::TotalKillsAllMissions), 13);
+    const float played = store().get_float(keys::TotalTimePlayed);
+    run("press HUD/Gamecompleted/Home; frames 2");
+    EXPECT_EQ(world().active_scene_index(), 1);
+    // Completion already added the mission time; Home does not add it again.
+    EXPECT_EQ(store().get_float(keys::TotalTimePlayed), played);
+}
+
+TEST_F(MissionTest, HomeFromPauseAddsTheTimeOnce) {
+    run("mission 1; wait 4; call GP_Manager GP_manager Pause; press HUD/Pause/Panel/BOTTOM_withoutnet/Home; frames 2");
+    EXPECT_NEAR(store().get_float(keys::TotalTimePlayed), 4.0, 0.05);
+    EXPECT_EQ(mf::time_scale(), 1.f);
+}
+
+TEST_F(MissionTest, NextMissionAfterTheLastMissionGoesHome) {
+    run("mission 20; kill 10; wait 3; press HUD/Gamecompleted/NextMission; frames 2");
+    EXPECT_EQ(world().active_scene_index(), 1);
+    EXPECT_EQ(store().get_int(keys::Total_unlock_levels), 21);
+}
+
+TEST_F(MissionTest, EmptyHintListGivesAnEmptyHint) {
+    load_mission_unstarted(1);
+    gm().hints.clear();
+    run("frames 1; call GP_Manager GP_manager Pause");
+    EXPECT_EQ(text("HUD/Pause/hint"), "");
+}
+
+TEST_F(MissionTest, SettingsRestoreTheTimeScaleTheyFound) {
+    run("mission 1; call GP_Manager GP_manager Pause; call GP_Manager GP_manager setting;"
+        "call GP_Manager GP_manager unsetting");
+    EXPECT_EQ(mf::time_scale(), 0.f);
+    run("call GP_Manager GP_manager Resume; call GP_Manager GP_manager setting");
+    EXPECT_EQ(mf::time_scale(), 0.f);
+    run("call GP_Manager GP_manager unsetting");
+    EXPECT_EQ(mf::time_scale(), 1.f);
+}
+
+TEST_F(MissionTest, RefusedRewardWriteStillFinishesTheResultPanel) {
+    run("mission 1; kill 10");
+    mf::LogCapture log;
+    store().fail_next_writes(2);  // the play time, then the reward
+    run("wait 3");
+    EXPECT_TRUE(active("HUD/Gamecompleted"));
+    EXPECT_EQ(mf::time_scale(), 0.f);
+    EXPECT_EQ(PlayerPref::TotalDoller, 32);
+    EXPECT_EQ(text("HUD/Gamecompleted/TxtDollor"), "32");
+    EXPECT_TRUE(log.contains("writing 'TotalDoller' failed"));
+    EXPECT_EQ(store().get_int(keys::TotalDoller), 32);
+    store().flush();
+    EXPECT_EQ(store().dirty_count(), 0u);
+}
+
+TEST_F(MissionTest, RatingWindowOpensAfterRealTimeWhenOnline) {
+    session_->platform().set_reachability(mf::Reachability::lan);
+    run("mission 1; kill 10; wait 2.1");
+    EXPECT_EQ(mf::time_scale(), 0.f);  // completion froze time; the rating delay runs on real time
+    EXPECT_FALSE(active("HUD/EnjoyingWindow"));
+    run("wait 1");
+    EXPECT_TRUE(active("HUD/EnjoyingWindow"));
+    run("press HUD/EnjoyingWindow/Yes; wait 1; press HUD/RateusWindow/Rate; wait 1");
+    EXPECT_EQ(store().get_int(keys::IsRate), 1);
+    EXPECT_FALSE(active("HUD/RateusWindow"));
+}
