@@ -329,14 +329,16 @@ void World::refresh_live(Component& c, bool run_callbacks) {
     if (live == c.live_) return;
     c.live_ = live;
     if (live) {
+        // was_live_ still set: a destroy request only paused it (a child detached in
+        // time), so it was never told it stopped and is not told it starts again.
+        if (run_callbacks && !c.was_live_) c.on_enable();
         c.was_live_ = true;
-        if (run_callbacks) c.on_enable();
         if (!c.started_) queue_start(c);
-    } else {
+    } else if (!pending) {
         c.was_live_ = false;
-        if (run_callbacks && !pending) c.on_disable();
-        if (pending) c.was_live_ = true;  // on_disable then runs with on_destroy
+        if (run_callbacks) c.on_disable();
     }
+    // Going down for a destroy request, was_live_ stays set: on_disable runs with on_destroy.
 }
 
 void World::queue_start(Component& c) {

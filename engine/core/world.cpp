@@ -146,7 +146,8 @@ void World::unload_scene() {
     for (SceneObject* r : std::vector<SceneObject*>(roots_))
         if (!r->keep_across_loads_) request_destroy(*r);
     process_destroy_queue();
-    delayed_destroys_.clear();
+    // Delayed destroys belong to their targets: those of kept objects still run,
+    // the others read empty and drop out.
 }
 
 bool World::build_scene(int index) {

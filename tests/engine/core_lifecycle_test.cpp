@@ -18,6 +18,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/template.hpp"
+#include "engine/store/memory_store.hpp"
 
 namespace mf {
 namespace {
@@ -382,12 +383,9 @@ TEST_F(Lifecycle, EachPhaseSortsByExecutionOrderThenCreation) {
             std::vector<std::string> got;
             for (const Event& e : journal().events)
                 if (e.frame == f && e.cb == cb) got.push_back(e.obj + "." + e.type);
-            if (std::string_view(cb) == "first_frame") {
-                if (f == 1) EXPECT_EQ(got, frame1);
-                else EXPECT_EQ(got, (std::vector<std::string>{"X6.LcEarly"}));
-            } else {
-                EXPECT_EQ(got, f == 1 ? frame1 : frame2);
-            }
+            const bool start = std::string_view(cb) == "first_frame";
+            const std::vector<std::string> expect = f == 1 ? frame1 : start ? std::vector<std::string>{"X6.LcEarly"} : frame2;
+            EXPECT_EQ(got, expect);
         }
     }
 }
@@ -482,6 +480,244 @@ TEST_F(Lifecycle, RuntimeComponentGoesLastAndIsCreatedInsideTheCall) {
     for (const Event& e : journal().events)
         if (e.obj == "Asleep") got.push_back(e.type + "." + e.cb);
     EXPECT_EQ(got, (std::vector<std::string>{"LcRec.create", "LcRec.enable", "LcLate.create", "LcLate.enable"}));
+}
+
+}  // namespace
+}  // namespace mf
+
+namespace mf {
+namespace {
+
+// ---- Deferred destroy ---------------------------------------------------------------
+
+TEST_F(Lifecycle, DestroyedObjectReadsPendingThenEmptyAndGetsNoMoreCalls) {
+    make("Q");
+    SceneObject& p = make("P");
+    LcRec& pc = *p.get<LcRec>();
+    w->scheduler().start(pc, "Loop", pc.loop());
+    step();
+    const Handle<SceneObject> h(p);
+    const Handle<LcRec> hc(&pc);
+    EXPECT_TRUE(w->scheduler().call_later(pc, "Tick", 0));
+    bool valid_after_request = false, pending_after_request = false, still_valid_later = false;
+    journal().hooks["Q:frame"] = [&](Component&) {
+        world().destroy(h.get());
+        valid_after_request = static_cast<bool>(h) && static_cast<bool>(hc);
+        pending_after_request = h->pending_destroy();
+    };
+    journal().hooks["Q:gui"] = [&](Component&) { still_valid_later = h.get() == &p; };
+    step();
+
+    EXPECT_TRUE(valid_after_request);
+    EXPECT_TRUE(pending_after_request);
+    EXPECT_TRUE(still_valid_later);
+    EXPECT_TRUE(h == nullptr);
+    EXPECT_FALSE(h);
+    EXPECT_TRUE(hc == nullptr);
+    std::vector<std::string> p_frame2;
+    for (const Event& e : journal().events) {
+        if (e.obj != "P" || e.frame != 2) continue;
+        p_frame2.push_back(e.cb);
+        if (e.cb == "disable" || e.cb == "destroy") {
+            EXPECT_EQ(e.phase, Phase::end);
+        }
+    }
+    // Its physics step ran before the request; nothing after it but the teardown.
+    EXPECT_EQ(p_frame2, (std::vector<std::string>{"physics", "disable", "destroy"}));
+    EXPECT_EQ(w->scheduler().pending_calls(), 0u);
+    EXPECT_EQ(w->scheduler().running_routines(), 0u);
+}
+
+TEST_F(Lifecycle, RepeatedDestroyRequestsDestroyOnce) {
+    SceneObject& p = make("P");
+    SceneObject& c = w->create_object("C", &p);
+    c.add_component<LcRec>();
+    step();
+    w->destroy(&c);
+    w->destroy(&p);
+    w->destroy(&p);
+    w->destroy(&c, 0.01);
+    w->destroy(&p, 0.01);
+    step(3);
+    const auto all = keys({"destroy"});
+    EXPECT_EQ(std::count(all.begin(), all.end(), "P.destroy"), 1);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "C.destroy"), 1);
+    EXPECT_EQ(w->object_count(), 0u);
+}
+
+TEST_F(Lifecycle, ChildDetachedBeforeTheEndOfTheFrameSurvivesUntouched) {
+    SceneObject& p = make("P");
+    SceneObject& c = w->create_object("C", &p);
+    c.add_component<LcRec>();
+    step();
+    w->destroy(&p);
+    c.set_parent(nullptr);
+    step(2);
+    const Handle<SceneObject> hc(&c);
+    ASSERT_TRUE(hc);
+    EXPECT_FALSE(c.pending_destroy());
+    EXPECT_EQ(w->find("P"), nullptr);
+    // Its enable/disable pairs stay balanced: it was never told it stopped.
+    const auto seen = keys_of("C");
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "enable"), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "disable"), 0);
+    EXPECT_EQ(seen.back(), "gui");
+}
+
+TEST_F(Lifecycle, DelayedDestroyOutlivesItsCallerAndCountsScaledTime) {
+    make("Target");
+    make("Caller");
+    journal().hooks["Caller:first_frame"] = [](Component& c) {
+        world().destroy(world().find("Target"), 0.5);
+        world().destroy(&c.object());
+    };
+    w->step_frame(0.125);  // requested at now = 0.125: due at 0.625
+    EXPECT_EQ(w->find("Caller"), nullptr);
+    w->set_time_scale(0.5);
+    for (int f = 2; f <= 8; ++f) {
+        w->step_frame(0.125);
+        ASSERT_NE(w->find("Target"), nullptr) << "frame " << f;
+    }
+    w->step_frame(0.125);  // now reaches 0.625
+    EXPECT_EQ(w->find("Target"), nullptr);
+}
+
+TEST_F(Lifecycle, OnDestroyRunsChildrenBeforeParents) {
+    SceneObject& p = make("P");
+    SceneObject& c1 = w->create_object("C1", &p);
+    c1.add_component<LcRec>();
+    w->create_object("G", &c1).add_component<LcRec>();
+    w->create_object("C2", &p).add_component<LcRec>();
+    step();
+    journal().events.clear();
+    w->destroy(&p);
+    step();
+    const auto order = keys({"destroy"});
+    const auto pos = [&](const char* k) { return std::find(order.begin(), order.end(), k) - order.begin(); };
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_LT(pos("G.destroy"), pos("C1.destroy"));
+    EXPECT_LT(pos("C1.destroy"), pos("P.destroy"));
+    EXPECT_LT(pos("C2.destroy"), pos("P.destroy"));
+    for (const char* o : {"P", "C1", "G", "C2"})
+        EXPECT_EQ(keys_of(o), (std::vector<std::string>{"disable", "destroy"})) << o;
+}
+
+TEST_F(Lifecycle, DestroyRequestedInsideOnDestroyJoinsTheSamePass) {
+    make("X");
+    make("Y");
+    make("Z");
+    journal().hooks["X:destroy"] = [](Component&) { world().destroy(world().find("Y")); };
+    journal().hooks["Y:destroy"] = [](Component&) { world().destroy(world().find("Z")); };
+    step();
+    w->destroy(w->find("X"));
+    step();
+    EXPECT_EQ(w->object_count(), 0u);
+    for (const char* o : {"X", "Y", "Z"}) EXPECT_EQ(first(o, "destroy")->frame, 2u) << o;
+}
+
+// ---- Handles ---------------------------------------------------------------------------
+
+TEST_F(Lifecycle, HandlesCompareByIdentityAndNeverMatchASlotsNextTenant) {
+    SceneObject& a = make("A");
+    SceneObject& b = make("B");
+    const Handle<SceneObject> ha(a), ha2(&a), hb(b);
+    const Handle<LcRec> ca(a.get<LcRec>());
+    const Handle<Component> ca_base = ca;
+    EXPECT_TRUE(ha == ha2);
+    EXPECT_FALSE(ha == hb);
+    EXPECT_TRUE(ca_base == Handle<Component>(a.get<LcRec>()));
+    EXPECT_TRUE(Handle<SceneObject>() == nullptr);
+
+    w->destroy(&a);
+    step();
+    EXPECT_TRUE(ha == nullptr);
+    EXPECT_TRUE(ca == nullptr);
+    EXPECT_TRUE(ca_base == nullptr);
+
+    SceneObject& tenant = make("Tenant");
+    const Handle<SceneObject> ht(tenant);
+    const Handle<LcRec> ct(tenant.get<LcRec>());
+    ASSERT_EQ(ht.id().index, ha.id().index);  // the freed slot was reused
+    ASSERT_EQ(ct.id().index, ca.id().index);
+    EXPECT_FALSE(ha == ht);
+    EXPECT_EQ(ha.get(), nullptr);
+    EXPECT_EQ(ca.get(), nullptr);
+    EXPECT_EQ(ht.get(), &tenant);
+}
+
+// ---- Scene loads ------------------------------------------------------------------------
+
+class SceneLoads : public Lifecycle {
+protected:
+    void SetUp() override {
+        content.write("scenes/splash.json", R"({"objects": [
+            {"name": "Keeper", "keep_across_loads": true, "components": [{"type": "LcRec"}]},
+            {"name": "Fuse", "keep_across_loads": true, "components": [{"type": "LcRec"}]},
+            {"name": "Local", "components": [{"type": "LcRec"}]}]})");
+        content.write("scenes/menu.json", R"({"objects": [{"name": "Menu", "components": [{"type": "LcRec"}]}]})");
+        content.write("scenes/mission.json", R"({"objects": [{"name": "Mission", "components": [{"type": "LcRec"}]}]})");
+        Lifecycle::SetUp();
+    }
+    std::size_t routine_runs(std::string_view obj) const {
+        return static_cast<std::size_t>(std::count_if(journal().events.begin(), journal().events.end(), [&](const Event& e) {
+            return e.obj == obj && e.cb == "routine";
+        }));
+    }
+};
+
+TEST_F(SceneLoads, SettingsAndKeptObjectsSurviveWhileTheSceneGoes) {
+    ASSERT_TRUE(w->load_scene_now(0));
+    MemoryStore store;
+    store.set_int("best", 5);
+    w->set_store(&store);
+    w->set_audio_volume(0.3f);
+    w->set_quality_level(2);
+    w->set_physics_step(0.01f);
+    step();
+    SceneObject& keeper = *w->find("Keeper");
+    LcRec& kc = *keeper.get<LcRec>();
+    w->scheduler().start(kc, "Loop", kc.loop());
+    w->destroy(w->find("Fuse"), 0.1);  // scaled seconds; it belongs to the kept target
+    const Handle<SceneObject> local(w->find("Local"));
+    w->set_time_scale(0.5f);
+    step();
+
+    LogCapture cap;
+    w->load_scene(1);
+    w->load_scene(2);
+    EXPECT_TRUE(cap.contains("already requested"));
+    step();
+    EXPECT_EQ(w->active_scene_index(), 1);  // the first request won
+    EXPECT_EQ(w->clock().time_since_load, 0);
+    EXPECT_EQ(w->clock().pending_physics_step, 0.02f);
+    EXPECT_EQ(w->clock().physics_step, 0.02f);
+    EXPECT_EQ(w->clock().time_scale, 0.5f);
+    EXPECT_EQ(w->audio_volume(), 0.3f);
+    EXPECT_EQ(w->quality_level(), 2);
+    EXPECT_EQ(w->store(), &store);
+    EXPECT_EQ(store.get_int("best"), 5);
+    EXPECT_TRUE(local == nullptr);
+    ASSERT_EQ(w->find("Keeper"), &keeper);
+    EXPECT_NE(w->find("Menu"), nullptr);
+
+    const std::size_t runs = routine_runs("Keeper");
+    step(2);
+    EXPECT_EQ(routine_runs("Keeper"), runs + 2);  // its routine kept running
+    EXPECT_GT(w->clock().time_since_load, 0);
+    step(10);  // 0.1 scaled seconds at half speed have passed since the request
+    EXPECT_EQ(w->find("Fuse"), nullptr);
+    EXPECT_NE(w->find("Keeper"), nullptr);
+}
+
+TEST_F(SceneLoads, LoadRequestedFromAFirstFrameIsCarriedOut) {
+    journal().hooks["Menu:first_frame"] = [](Component&) { world().load_scene("mission"); };
+    ASSERT_TRUE(w->load_scene_now(1));
+    step();
+    EXPECT_EQ(w->active_scene_index(), 2);
+    EXPECT_EQ(w->find("Menu"), nullptr);
+    ASSERT_NE(w->find("Mission"), nullptr);
+    step();
+    EXPECT_NE(first("Mission", "first_frame"), nullptr);
 }
 
 }  // namespace
