@@ -122,7 +122,10 @@ RoutineHandle Scheduler::start(Component& owner, std::string_view name, Routine 
     r.name = std::string(name);
     r.coro = routine.release();
     r.coro.promise().record_id = id;
+    // Only starts nest: a routine resumed by the scheduler begins a chain at depth 0.
+    ++start_depth_;
     resume(id);
+    --start_depth_;
     return RoutineHandle(id);
 }
 
@@ -181,9 +184,7 @@ void Scheduler::resume(std::uint64_t id) {
     if (!r || !r->coro || r->running) return;
     r->running = true;
     r->wait = detail::WaitKind::none;
-    ++start_depth_;
     r->coro.resume();
-    --start_depth_;
     r = find_record(id);  // the map may have grown; records stay put, but be safe
     if (!r) return;
     r->running = false;
@@ -199,6 +200,10 @@ void Scheduler::finish(RoutineRecord& r) {
         r.coro = {};
     }
     ended_.push_back(r.id);
+    // Routines only ever resume in the scheduler phase: an end anywhere else (a
+    // stop from a frame callback, a destroy, a deactivation, a load) wakes the
+    // waiters through wait_over in the next one.
+    if (!in_phase_) return;
     const std::uint64_t done_id = r.id;
     std::vector<std::uint64_t> waiters;
     for (auto& [id, other] : routines_)

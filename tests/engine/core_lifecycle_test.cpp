@@ -548,11 +548,16 @@ TEST_F(Lifecycle, RepeatedDestroyRequestsDestroyOnce) {
 TEST_F(Lifecycle, ChildDetachedBeforeTheEndOfTheFrameSurvivesUntouched) {
     SceneObject& p = make("P");
     SceneObject& c = w->create_object("C", &p);
-    c.add_component<LcRec>();
+    LcRec& cc = *c.add_component<LcRec>();
+    w->scheduler().start(cc, "Loop", cc.loop());
     step();
     w->destroy(&p);
     c.set_parent(nullptr);
     step(2);
+    std::vector<std::uint64_t> routine_frames;
+    for (const Event& e : journal().events)
+        if (e.obj == "C" && e.cb == "routine") routine_frames.push_back(e.frame);
+    EXPECT_EQ(routine_frames, (std::vector<std::uint64_t>{1, 2, 3}));  // its routine kept going
     const Handle<SceneObject> hc(&c);
     ASSERT_TRUE(hc);
     EXPECT_FALSE(c.pending_destroy());
