@@ -1,4 +1,132 @@
 #include "app/app.hpp"
+
+#include <chrono>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "app/component_catalog.hpp"
+#include "app/registration.hpp"
+#include "app/session.hpp"
+#include "engine/console/console.hpp"
+#include "engine/core/world.hpp"
+
 namespace mf::app {
-int run(int, char**) { return 0; }
+
+namespace {
+
+constexpr int kFailureStatus = 2;
+
+struct Request {
+    Options options;
+    std::string exec;
+    std::string exec_file;
+    int frames = 0;
+    bool has_exec = false;
+    bool has_exec_file = false;
+    bool has_frames = false;
+    bool demo = false;
+    bool list_components = false;
+
+    bool scripted() const { return has_exec || has_exec_file || has_frames || demo; }
+};
+
+void define_options(CLI::App& cli, Request& r) {
+    Options& o = r.options;
+    cli.add_flag("--headless", o.headless, "run without a window (null backends)");
+    cli.add_option("--dt", o.dt, "fixed frame step in seconds")->check(CLI::PositiveNumber);
+    cli.add_option("--seed", o.seed, "seed of the game and engine random streams");
+    cli.add_option("--profile-dir", o.profile_dir, "directory of the settings store");
+    cli.add_option("--content-dir", o.content_dir, "directory of scenes and templates");
+    cli.add_option("--exec", r.exec, "console commands separated by ';'");
+    cli.add_option("--exec-file", r.exec_file, "a file of console commands")->check(CLI::ExistingFile);
+    cli.add_option("--frames", r.frames, "advance N frames after start-up")->check(CLI::NonNegativeNumber);
+    cli.add_option("--log", o.log_file, "append every log line to this file");
+    cli.add_flag("--list-components", r.list_components, "print the component types as JSON and exit");
+    cli.add_flag("--demo", r.demo, "run the headless demo");
+    cli.add_flag("--verbose", o.verbose, "game log lines to stderr too");
 }
+
+int list_components(const Options& options) {
+    // Components may reach for the running world while they are built.
+    World world(World::Config{options.content_dir, 0.02f, true});
+    register_all_types();
+    std::cout << component_catalog().dump(2) << '\n';
+    return 0;
+}
+
+bool run_file(Session& s, const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        s.err() << "error: cannot read " << file << '\n';
+        return false;
+    }
+    return s.console().execute_script(text.str(), s.out(), s.err());
+}
+
+// `stay`: keep the game running at its own pace until something asks to quit.
+void stay(Console& console) {
+    using clock = std::chrono::steady_clock;
+    const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(console.frame_dt()));
+    auto next = clock::now();
+    while (!console.quit_requested()) {
+        console.step_frame();
+        next += step;
+        const auto now = clock::now();
+        if (now > next + 10 * step) next = now;  // fell behind: do not race to catch up
+        std::this_thread::sleep_until(next);
+    }
+}
+
+int run_session(Session& s, const Request& r) {
+    Console& console = s.console();
+    bool ok = s.startup_problems() == 0;
+    int demo_status = 0;
+    if (r.has_exec) ok = console.execute_script(r.exec, s.out(), s.err()) && ok;
+    if (r.has_exec_file) ok = run_file(s, r.exec_file) && ok;
+    if (r.has_frames) console.step_frames(r.frames);
+    const bool want_demo = r.demo || (!r.scripted() && s.has_demo());
+    if (want_demo && !console.quit_requested()) demo_status = s.run_demo();
+    if (!r.scripted() && !s.has_demo()) console.step_frame();
+    if (console.stay_requested()) stay(console);
+    if (s.world().load_failures() > 0) ok = false;
+    return ok ? demo_status : kFailureStatus;
+}
+
+int run_checked(int argc, char** argv) {
+    Request r;
+    CLI::App cli{"Marrowfall: headless runner and developer console", "marrowfall"};
+    define_options(cli, r);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e) == 0 ? 0 : kFailureStatus;
+    }
+    r.has_exec = cli.count("--exec") > 0;
+    r.has_exec_file = cli.count("--exec-file") > 0;
+    r.has_frames = cli.count("--frames") > 0;
+    if (r.list_components) return list_components(r.options);
+    Session session(r.options);
+    return run_session(session, r);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    // Last line of defence: report and fail instead of terminating mid-write.
+    try {
+        return run_checked(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << '\n';
+    }
+    return kFailureStatus;
+}
+
+}  // namespace mf::app

@@ -1,0 +1,20 @@
+#pragma once
+// How a Session starts: the command line's settings, also filled in directly
+// by tests and benchmarks.
+#include <cstdint>
+#include <filesystem>
+
+namespace mf::app {
+
+struct Options {
+    bool headless = true;  // there is no window backend yet, so every run is headless
+    double dt = 1.0 / 60.0;
+    std::uint64_t seed = 1;
+    std::filesystem::path profile_dir{};  // empty: default_profile_dir("marrowfall")
+    std::filesystem::path content_dir = MF_CONTENT_DIR;
+    std::filesystem::path log_file{};     // empty: no log file
+    bool verbose = false;               // game log lines to stderr too
+    bool memory_profile = false;        // never touch the disk (benchmarks, tests)
+};
+
+}  // namespace mf::app

@@ -1,0 +1,27 @@
+#include "app/registration.hpp"
+
+#include "app/session.hpp"
+#include "engine/audio/audio_types.hpp"
+#include "engine/render/render_types.hpp"
+#include "engine/scene/scene_types.hpp"
+#include "engine/ui/ui_types.hpp"
+#include "game/demo.hpp"
+#include "game/register.hpp"
+
+namespace mf::app {
+
+void register_all_types() {
+    // Engine modules first: game types may derive from or refer to them.
+    register_scene_types();
+    register_render_types();
+    register_audio_types();
+    register_ui_types();
+    game::register_game_types();
+}
+
+void register_game(Session& session) {
+    game::register_game_commands(session.console());
+    session.set_demo([](Session& s) { return game::run_demo(s.console(), s.out(), s.err()); });
+}
+
+}  // namespace mf::app

@@ -1,0 +1,98 @@
+#include "app/session.hpp"
+
+#include "app/log_file.hpp"
+#include "app/platform_pump.hpp"
+#include "app/registration.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/console/console.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+#include "engine/math/rng.hpp"
+#include "engine/platform/ads.hpp"
+#include "engine/platform/services.hpp"
+#include "engine/store/memory_store.hpp"
+#include "engine/store/profile_dir.hpp"
+#include "engine/store/sqlite_store.hpp"
+#include "engine/ui/pointer_router.hpp"
+#include "engine/ui/tween.hpp"
+#include "engine/ui/ui_anim.hpp"
+
+namespace mf::app {
+
+Session::Session(Options options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err) {
+    seed_all(options_.seed);
+    open_log();
+    open_store();
+    build_world();
+    start();
+}
+
+Session::~Session() {
+    // The world's teardown may still write settings, so flush after it.
+    console_.reset();
+    world_.reset();
+    if (store_) store_->flush();
+    if (options_.verbose) Log::instance().set_game_to_stderr(false);
+}
+
+void Session::open_log() {
+    if (options_.verbose) Log::instance().set_game_to_stderr(true);
+    if (options_.log_file.empty()) return;
+    log_file_ = std::make_unique<LogFile>(options_.log_file);
+    if (log_file_->is_open()) return;
+    err_ << "error: cannot open log file " << options_.log_file.string() << '\n';
+    ++startup_problems_;
+}
+
+void Session::open_store() {
+    if (options_.memory_profile) {
+        store_ = std::make_unique<MemoryStore>();
+        return;
+    }
+    const auto dir = options_.profile_dir.empty() ? default_profile_dir("marrowfall") : options_.profile_dir;
+    std::string message;
+    store_ = SqliteStore::open(dir, &message);
+    if (!message.empty()) err_ << message << '\n';
+    if (store_) return;
+    // The game still runs; only this run's progress is lost.
+    err_ << "the profile stays in memory for this run\n";
+    store_ = std::make_unique<MemoryStore>();
+}
+
+void Session::build_world() {
+    platform_ = std::make_unique<PlatformServices>(PlatformMode::headless);
+    ads_ = std::make_unique<RewardedAds>(PlatformMode::headless);
+    world_ = std::make_unique<World>(World::Config{options_.content_dir, 0.02f, true});
+    world_->set_store(store_.get());
+    world_->set_platform(platform_.get());
+    world_->set_ads(ads_.get());
+    register_all_types();
+    world_->add_subsystem<PlatformPump>(*ads_);
+    world_->add_subsystem<PointerRouter>(*world_);
+    world_->add_subsystem<Tweens>();
+    world_->add_subsystem<UiAnimator>();
+    world_->add_subsystem<AudioSystem>();
+    console_ = std::make_unique<Console>(*world_);
+    console_->set_frame_dt(options_.dt);
+    add_engine_commands(*console_);
+    register_game(*this);
+}
+
+void Session::start() {
+    if (!world_->load_scene_now(0)) {
+        err_ << "error: scene 0 (" << World::scene_names[0] << ") did not load\n";
+        ++startup_problems_;
+    }
+    console_->step_frame();
+}
+
+int Session::run_demo() {
+    if (!demo_) {
+        err_ << "error: no demo is installed\n";
+        return 2;
+    }
+    return demo_(*this);
+}
+
+}  // namespace mf::app

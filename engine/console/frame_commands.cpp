@@ -1,0 +1,92 @@
+// Commands that move time forward: scene loads, frame counts, waits, time scale.
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "engine/console/command_groups.hpp"
+#include "engine/console/command_text.hpp"
+#include "engine/console/console.hpp"
+#include "engine/core/world.hpp"
+#include "engine/math/format.hpp"
+
+namespace mf {
+
+namespace {
+
+// A deferred load happens at the end of a frame and the scene's first frame
+// runs in the next one; anything much slower than that is a stuck load.
+constexpr int kSceneFrameBudget = 10;
+
+int scene_index(std::string_view text) {
+    if (const auto i = console_text::parse_int(text)) return *i;
+    for (std::size_t i = 0; i < World::scene_names.size(); ++i)
+        if (World::scene_names[i] == text) return static_cast<int>(i);
+    return -1;
+}
+
+bool scene_command(CommandContext& ctx) {
+    if (ctx.args.size() != 1) return ctx.fail("usage: scene N|NAME");
+    const int index = scene_index(ctx.args[0]);
+    if (index < 0 || index >= static_cast<int>(World::scene_names.size()))
+        return ctx.fail("no scene '" + ctx.args[0] + "'");
+    World& w = ctx.world;
+    Console& c = ctx.console;
+    int budget = kSceneFrameBudget;
+    // A load the game already asked for goes first; ours would be ignored.
+    while (w.scene_load_pending() && budget-- > 0 && !c.quit_requested()) c.step_frame();
+    const int failures = w.load_failures();
+    const auto loaded = w.scenes_loaded();
+    w.load_scene(index);
+    while (budget-- > 0 && !c.quit_requested()) {
+        c.step_frame();
+        if (w.load_failures() > failures) return ctx.fail("scene " + ctx.args[0] + " did not load (see log)");
+        if (w.scenes_loaded() > loaded && !w.scene_load_pending()) {
+            c.step_frame();  // the scene's first frame
+            break;
+        }
+    }
+    if (w.scenes_loaded() == loaded || w.active_scene_index() != index)
+        return ctx.fail("scene " + ctx.args[0] + " is not running after " + std::to_string(kSceneFrameBudget) +
+                        " frames");
+    return true;
+}
+
+bool frames_command(CommandContext& ctx) {
+    const auto n = ctx.args.size() == 1 ? console_text::parse_int(ctx.args[0]) : std::nullopt;
+    if (!n || *n < 0) return ctx.fail("usage: frames N (N >= 0)");
+    ctx.console.step_frames(*n);
+    return true;
+}
+
+bool wait_command(CommandContext& ctx) {
+    const auto s = ctx.args.size() == 1 ? console_text::parse_float(ctx.args[0]) : std::nullopt;
+    if (!s || !(*s >= 0) || !std::isfinite(*s)) return ctx.fail("usage: wait SECONDS (>= 0)");
+    if (!(ctx.console.frame_dt() > 0)) return ctx.fail("wait needs a positive frame step");
+    // The epsilon keeps "wait 1" at 60 frames of 1/60 despite rounding.
+    const double frames = std::ceil(static_cast<double>(*s) / ctx.console.frame_dt() - 1e-9);
+    ctx.console.step_frames(static_cast<int>(std::max(0.0, frames)));
+    return true;
+}
+
+bool timescale_command(CommandContext& ctx) {
+    if (ctx.args.empty()) {
+        ctx.out << fmt_float(ctx.world.clock().time_scale) << '\n';
+        return true;
+    }
+    const auto s = ctx.args.size() == 1 ? console_text::parse_float(ctx.args[0]) : std::nullopt;
+    if (!s || !(*s >= 0) || !std::isfinite(*s)) return ctx.fail("usage: timescale [X] (X >= 0)");
+    ctx.world.set_time_scale(*s);
+    return true;
+}
+
+}  // namespace
+
+void add_frame_commands(Console& console) {
+    console.add("scene", "N|NAME  load a scene and run until its first frame is done", scene_command);
+    console.add("frames", "N  advance N frames", frames_command);
+    console.add("wait", "SECONDS  advance frames covering that much real time", wait_command);
+    console.add("timescale", "[X]  print or set the time scale", timescale_command);
+}
+
+}  // namespace mf
