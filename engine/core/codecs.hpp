@@ -226,7 +226,13 @@ struct Ref final : FieldCodec {
     bool from_json(void* v, const json& j, LoadContext& ctx) const override {
         auto* h = static_cast<Handle<T>*>(v);
         if (j.is_null()) {
+            // Deferred like a path, so that it still wins over a reference read
+            // earlier into the same field (a template value under an override).
             h->reset();
+            ctx.defer_ref(std::string(), [h](SceneObject*) {
+                h->reset();
+                return true;
+            });
             return true;
         }
         if (!j.is_string()) return false;
@@ -312,16 +318,21 @@ struct Array final : FieldCodec {
     bool from_json(void* v, const json& j, LoadContext& ctx) const override {
         if (!j.is_array()) return false;
         auto& vec = *static_cast<std::vector<T>*>(v);
+        // References defer into the elements, so build in place and swap buffers
+        // (elements keep their addresses); a bad element keeps the old value.
         std::vector<T> fresh(j.size());
-        // References defer into the elements, so build in place before any reallocation.
-        vec = std::move(fresh);
         bool ok = true;
         for (std::size_t i = 0; i < j.size(); ++i) {
-            if (!codec_for<T>().from_json(&vec[i], j[i], ctx)) {
+            if (!codec_for<T>().from_json(&fresh[i], j[i], ctx)) {
                 ctx.error("element " + std::to_string(i) + ": expected " + codec_for<T>().type_name());
                 ok = false;
             }
         }
+        if (ok) vec.swap(fresh);
+        // The losing buffer may still be the target of pending references.
+        auto dropped = std::make_shared<std::vector<T>>();
+        dropped->swap(fresh);
+        ctx.keep_until_resolved(std::move(dropped));
         return ok;
     }
     Cursor step(void* v, std::string_view seg) const override {

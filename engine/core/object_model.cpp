@@ -513,9 +513,10 @@ std::vector<Component*> World::find_all(const TypeInfo& type, bool include_inact
 // Messages
 
 void World::send(SceneObject& obj, std::string_view name, const Value& arg) {
-    if (!obj.active_in_hierarchy_ || obj.pending_destroy()) return;
-    // Index loop: a handler may add components.
+    // Index loop: a handler may add components. Checked per handler: one may
+    // deactivate or destroy the object, and then the rest get nothing.
     for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+        if (!obj.active_in_hierarchy_ || obj.pending_destroy()) return;
         Component& c = *obj.components_[i];
         const MethodInfo* m = c.type().method(name);
         if (!m || !(m->expose & expose_message) || m->is_routine) continue;

@@ -101,6 +101,7 @@ public:
         if (!target) target = World::current()->find(path);
         if (!assign(target)) error("reference '" + path + "' does not resolve");
     }
+    void keep_until_resolved(std::shared_ptr<void>) override {}  // nothing is left pending
     std::shared_ptr<const Template> load_template(std::string_view) override {
         error("templates cannot be set from text");
         return nullptr;

@@ -44,6 +44,9 @@ public:
     // `assign` receives the object at `path` (nullptr when dangling) and returns
     // false when the target is unusable (e.g. lacks the referenced component).
     virtual void defer_ref(std::string path, std::function<bool(SceneObject*)> assign) = 0;
+    // Storage that deferred references may still point into (an array's elements
+    // replaced by an override, or a rejected array) stays alive until they resolve.
+    virtual void keep_until_resolved(std::shared_ptr<void> storage) = 0;
     virtual std::shared_ptr<const Template> load_template(std::string_view path) = 0;
 };
 

@@ -20,14 +20,16 @@ class FieldContext final : public LoadContext {
 public:
     FieldContext(SceneBuilder& b, World& w, std::string file, SceneObject* obj, SceneObject* instance_root,
                  std::string field, std::function<void(const std::string&)> report,
-                 std::function<void(std::string, std::function<bool(SceneObject*)>)> defer)
+                 std::function<void(std::string, std::function<bool(SceneObject*)>)> defer,
+                 std::vector<std::shared_ptr<void>>& kept)
         : builder_(b), world_(w), file_(std::move(file)), obj_(obj), instance_root_(instance_root),
-          field_(std::move(field)), report_(std::move(report)), defer_(std::move(defer)) {}
+          field_(std::move(field)), report_(std::move(report)), defer_(std::move(defer)), kept_(kept) {}
 
     void error(std::string_view message) override { report_(std::string(message)); }
     void defer_ref(std::string path, std::function<bool(SceneObject*)> assign) override {
         defer_(std::move(path), std::move(assign));
     }
+    void keep_until_resolved(std::shared_ptr<void> storage) override { kept_.push_back(std::move(storage)); }
     std::shared_ptr<const Template> load_template(std::string_view path) override {
         std::string err;
         auto t = world_.templates().load(path, &err);
@@ -44,6 +46,7 @@ private:
     std::string field_;
     std::function<void(const std::string&)> report_;
     std::function<void(std::string, std::function<bool(SceneObject*)>)> defer_;
+    std::vector<std::shared_ptr<void>>& kept_;
 };
 
 SceneBuilder::SceneBuilder(World& world, std::string file) : world_(world), file_(std::move(file)) {}
@@ -252,7 +255,8 @@ void SceneBuilder::deserialize_fields(Component& c, const json& fields, SceneObj
             [this, file_copy, &obj, where](const std::string& m) { error(file_copy, &obj, where, m); },
             [this, instance_root, file_copy, &obj, where](std::string path, std::function<bool(SceneObject*)> assign) {
                 refs_.push_back({std::move(path), instance_root, std::move(assign), file_copy, obj.path(), where});
-            });
+            },
+            kept_storage_);
         if (!f->codec->from_json(f->address(&c), val, ctx))
             error(file, &obj, where, "expected " + f->codec->type_name() + "; the default is kept");
     }
@@ -316,6 +320,7 @@ void SceneBuilder::resolve_refs() {
             if (errors_) errors_->push_back(std::move(text));
         }
     }
+    kept_storage_.clear();
 }
 
 }  // namespace mf

@@ -71,6 +71,7 @@ private:
         std::string file, object, field;
     };
     std::vector<PendingRef> refs_;
+    std::vector<std::shared_ptr<void>> kept_storage_;  // see LoadContext::keep_until_resolved
     std::vector<SceneObject*> new_roots_;
     std::vector<std::string>* errors_ = nullptr;
 };
