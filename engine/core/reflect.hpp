@@ -134,9 +134,13 @@ private:
 };
 
 template <class T>
+const TypeInfo& register_type();
+
+// The type's table; a type used before its module registered it is registered
+// on first use, so lookups never see a missing table.
+template <class T>
 const TypeInfo& type_of() {
-    static const TypeInfo* info = TypeRegistry::instance().find(std::type_index(typeid(T)));
-    if (!info) info = TypeRegistry::instance().find(std::type_index(typeid(T)));
+    static const TypeInfo* info = &register_type<T>();
     return *info;
 }
 
