@@ -72,7 +72,13 @@ void Session::build_world() {
     world_->add_subsystem<PointerRouter>(*world_);
     world_->add_subsystem<Tweens>();
     world_->add_subsystem<UiAnimator>();
-    world_->add_subsystem<AudioSystem>();
+    AudioSystem& audio = world_->add_subsystem<AudioSystem>();
+    // Clip lengths are content; a content folder without sounds has none.
+    const auto clip_table = options_.content_dir / "sounds" / "clips.json";
+    if (std::string error; std::filesystem::exists(clip_table) && !audio.clips().load_table(clip_table, error)) {
+        err_ << "error: " << error << "\n";
+        ++startup_problems_;
+    }
     console_ = std::make_unique<Console>(*world_);
     console_->set_frame_dt(options_.dt);
     add_engine_commands(*console_);

@@ -4,7 +4,27 @@
 
 #include "engine/core/log.hpp"
 
+#include "engine/scene/template.hpp"
+
 namespace mf {
+
+bool AudioClips::load_table(const std::filesystem::path& file, std::string& error) {
+    nlohmann::json doc;
+    if (!read_json_file(file, doc, error)) return false;
+    if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_object()) {
+        error = file.string() + ": expected an object with a \"clips\" object";
+        return false;
+    }
+    bool ok = true;
+    for (const auto& [name, length] : doc["clips"].items()) {
+        if (!length.is_number() || !add(name, length.get<float>())) {
+            error = file.string() + ": clips." + name + ": expected a positive length in seconds";
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 
 bool AudioClips::add(std::string name, float length) {
     if (!std::isfinite(length) || length <= 0) {

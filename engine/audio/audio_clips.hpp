@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 // Clip lengths by name. Content registers the clips it uses; a name nobody
 // registered still plays (one second long) so a missing entry is an authoring
 // warning, not a silent scene.
@@ -20,6 +21,9 @@ public:
     // Unknown names get the default length and one warning per name.
     ClipInfo info(std::string_view name) const;
     std::size_t size() const { return lengths_.size(); }
+    // Reads {"clips": {"name": seconds, ...}}; false with a message naming the
+    // file and the entry on a problem (good entries are still added).
+    bool load_table(const std::filesystem::path& file, std::string& error);
 
 private:
     std::map<std::string, float, std::less<>> lengths_;
