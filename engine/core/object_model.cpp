@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
@@ -391,25 +392,41 @@ void World::request_destroy(SceneObject& obj) {
     destroy_queue_.push_back(&obj);
 }
 
-// Destroys an object and its current descendants, children first.
+// Destroys an object and its current descendants, children first. Teardown
+// callbacks may move objects in or out of the subtree: whatever was torn down
+// goes wherever it now hangs, and whatever joined the subtree meanwhile goes too.
 void World::destroy_now(SceneObject& obj) {
-    std::vector<SceneObject*> objs = obj.descendants(true, true);
-    for (auto it = objs.rbegin(); it != objs.rend(); ++it) {
-        SceneObject* o = *it;
-        for (auto& c : o->components_) {
-            if (c->was_live_ || c->live_) c->on_disable();
-            c->live_ = false;
-            if (c->created_) c->on_destroy();
+    std::vector<SceneObject*> objs;
+    std::unordered_set<const SceneObject*> torn_down;
+    for (;;) {
+        std::vector<SceneObject*> batch;
+        for (SceneObject* o : obj.descendants(true, true))
+            if (!torn_down.contains(o)) batch.push_back(o);
+        if (batch.empty()) break;
+        for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+            SceneObject* o = *it;
+            torn_down.insert(o);
+            // Index loop: an on_destroy may add components.
+            for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                Component& c = *o->components_[i];
+                if (c.was_live_ || c.live_) c.on_disable();
+                c.live_ = false;
+                if (c.created_) c.on_destroy();
+            }
+            scheduler_.on_destroy_requested(*o);
+            for (auto& s : subsystems_) s->object_destroyed(*o);
         }
-        scheduler_.on_destroy_requested(*o);
-        for (auto& s : subsystems_) s->object_destroyed(*o);
+        objs.insert(objs.end(), batch.begin(), batch.end());
     }
-    if (obj.parent_) {
-        std::erase(obj.parent_->children_, &obj);
-    } else {
-        std::erase(roots_, &obj);
+    for (SceneObject* o : objs) {
+        if (o->parent_ && torn_down.contains(o->parent_)) continue;
+        if (o->parent_) {
+            std::erase(o->parent_->children_, o);
+        } else {
+            std::erase(roots_, o);
+        }
+        o->parent_ = nullptr;
     }
-    obj.parent_ = nullptr;
     for (SceneObject* o : objs) {
         for (auto& c : o->components_) {
             release(slots().components, slots().free_components, c->id_);

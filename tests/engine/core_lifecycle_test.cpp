@@ -620,6 +620,47 @@ TEST_F(Lifecycle, DestroyRequestedInsideOnDestroyJoinsTheSamePass) {
     for (const char* o : {"X", "Y", "Z"}) EXPECT_EQ(first(o, "destroy")->frame, 2u) << o;
 }
 
+// Teardown callbacks that move objects around the dying subtree: everything that
+// is in it, or was when it was torn down, goes in the same pass.
+TEST_F(Lifecycle, TeardownThatRearrangesTheDyingSubtreeTakesEveryoneAlong) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject& dying)> act;
+    };
+    const Case cases[] = {
+        {"detaches a child already torn down", [](SceneObject&) { world().find("Trail")->set_parent(nullptr); }},
+        {"creates a child under itself",
+         [](SceneObject& dying) { world().create_object("Debris", &dying).add_component<LcRec>(); }},
+        {"adopts a live object", [](SceneObject& dying) { world().find("Bystander")->set_parent(&dying); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        SceneObject& p = make("P");
+        w->create_object("Trail", &p).add_component<LcRec>();
+        make("Bystander");
+        step();
+        const auto act = c.act;
+        journal().hooks["P:destroy"] = [act](Component& comp) { act(comp.object()); };
+        w->destroy(&p);
+        step();
+        const std::string what = c.what;
+        EXPECT_EQ(w->find("P"), nullptr);
+        EXPECT_EQ(w->find("Trail"), nullptr);
+        EXPECT_EQ(w->find("Debris"), nullptr);
+        EXPECT_EQ(w->find("Bystander") == nullptr, what == "adopts a live object");
+        const std::size_t left = w->find("Bystander") ? 1u : 0u;
+        EXPECT_EQ(w->roots().size(), left);
+        EXPECT_EQ(w->object_count(), left);
+        if (what == "adopts a live object") {
+            EXPECT_EQ(keys_of("Bystander").back(), "destroy");
+        }
+        EXPECT_TRUE(keys_of("Debris").empty());  // never created: nothing to tear down
+        step();
+    }
+}
+
 // ---- Handles ---------------------------------------------------------------------------
 
 TEST_F(Lifecycle, HandlesCompareByIdentityAndNeverMatchASlotsNextTenant) {
