@@ -72,7 +72,8 @@ private:
 
 namespace detail {
 enum class WaitKind { none, next_frame, scaled, real, frames, routine };
-void register_wait(std::coroutine_handle<Routine::promise_type> h, WaitKind kind, double amount, std::uint64_t other);
+// False when the routine goes on at once instead (until_done of a routine that already ended).
+bool register_wait(std::coroutine_handle<Routine::promise_type> h, WaitKind kind, double amount, std::uint64_t other);
 }  // namespace detail
 
 struct WaitAwaiter {
@@ -86,9 +87,11 @@ struct WaitAwaiter {
 
 struct UntilDoneAwaiter {
     RoutineHandle target;
-    bool await_ready() const { return !target.valid() || target.done(); }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
-        detail::register_wait(h, detail::WaitKind::routine, 0, target.id());
+    // Decided in await_suspend, where the scheduler knows whether the waiting
+    // routine was stopped: a stopped routine ends here even if the target ended.
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+        return detail::register_wait(h, detail::WaitKind::routine, 0, target.id());
     }
     void await_resume() const noexcept {}
 };

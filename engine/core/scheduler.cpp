@@ -22,8 +22,8 @@ bool persistent(const Component& c) {
 }  // namespace
 
 namespace detail {
-void register_wait(std::coroutine_handle<Routine::promise_type> h, WaitKind kind, double amount, std::uint64_t other) {
-    World::current()->scheduler().register_wait(h, kind, amount, other);
+bool register_wait(std::coroutine_handle<Routine::promise_type> h, WaitKind kind, double amount, std::uint64_t other) {
+    return World::current()->scheduler().register_wait(h, kind, amount, other);
 }
 }  // namespace detail
 
@@ -145,10 +145,12 @@ RoutineHandle Scheduler::start_by_name(Component& owner, std::string_view name, 
     return start(owner, name, std::move(r));
 }
 
-void Scheduler::register_wait(std::coroutine_handle<Routine::promise_type> h, detail::WaitKind kind, double amount,
+bool Scheduler::register_wait(std::coroutine_handle<Routine::promise_type> h, detail::WaitKind kind, double amount,
                               std::uint64_t other) {
     RoutineRecord* r = find_record(h.promise().record_id);
-    if (!r) return;
+    // A stopped routine always suspends, and resume() then ends it.
+    if (kind == detail::WaitKind::routine && routine_done(other) && !(r && r->stopped)) return false;
+    if (!r) return true;
     const Clock& clock = world_.clock();
     r->wait = kind;
     r->awaiting = other;
@@ -160,6 +162,7 @@ void Scheduler::register_wait(std::coroutine_handle<Routine::promise_type> h, de
         case detail::WaitKind::frames: r->frames_left = std::max<std::int64_t>(1, static_cast<std::int64_t>(amount)); break;
         default: break;
     }
+    return true;
 }
 
 bool Scheduler::wait_over(const RoutineRecord& r) const {

@@ -55,7 +55,7 @@ public:
     void on_scene_unload();
 
     // Called by awaiters.
-    void register_wait(std::coroutine_handle<Routine::promise_type> h, detail::WaitKind kind, double amount,
+    bool register_wait(std::coroutine_handle<Routine::promise_type> h, detail::WaitKind kind, double amount,
                        std::uint64_t other);
 
 private:

@@ -55,7 +55,6 @@ public:
         t.method("Aim", &ScTicker::aim);  // one argument: not a timed call
         t.routine("Spin", &ScTicker::spin);
         t.routine("Finite", &ScTicker::finite);
-        t.routine("SelfStop", &ScTicker::self_stop);
         t.routine("Nest", &ScTicker::nest);
         t.routine("Deferred", &ScTicker::deferred_chain);
         t.routine("ChainLater", &ScTicker::chain_later);
@@ -99,11 +98,12 @@ public:
         co_await until_done(other);
         hit("followed");
     }
-    Routine self_stop() {
+    Routine self_stop(RoutineHandle ended) {
         hit("a");
         world().scheduler().stop(*this, "SelfStop");
         hit("b");
-        co_await next_frame();
+        if (ended.valid()) co_await until_done(ended);
+        else co_await next_frame();
         hit("c");
     }
     Routine nest(int depth) {
@@ -382,13 +382,19 @@ TEST_F(Scheduling, RoutinesStopByNameAllInstancesFromAnyCaller) {
 }
 
 TEST_F(Scheduling, RoutineThatStopsItselfEndsAtItsNextWait) {
-    ScTicker& t = ticker();
-    const RoutineHandle h = sched().start(t, "SelfStop", t.self_stop());
-    EXPECT_TRUE(h.done());
-    step(3);
-    std::vector<std::string> seen;
-    for (const Hit& x : hits()) seen.push_back(x.what);
-    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    for (const bool on_ended_routine : {false, true}) {
+        SCOPED_TRACE(on_ended_routine ? "until_done of an ended routine" : "next_frame");
+        TearDown();
+        SetUp();
+        ScTicker& t = ticker();
+        const RoutineHandle ended = on_ended_routine ? sched().start(t, "Count", t.count(0, "")) : RoutineHandle();
+        const RoutineHandle h = sched().start(t, "SelfStop", t.self_stop(ended));
+        EXPECT_TRUE(h.done());
+        step(3);
+        std::vector<std::string> seen;
+        for (const Hit& x : hits()) seen.push_back(x.what);
+        EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    }
 }
 
 TEST_F(Scheduling, DeactivationEndsRoutinesForGood) {
