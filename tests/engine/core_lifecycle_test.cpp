@@ -725,6 +725,8 @@ TEST_F(SceneLoads, SettingsAndKeptObjectsSurviveWhileTheSceneGoes) {
     w->scheduler().start(kc, "Loop", kc.loop());
     w->destroy(w->find("Fuse"), 0.1);  // scaled seconds; it belongs to the kept target
     const Handle<SceneObject> local(w->find("Local"));
+    w->scheduler().call_later(kc, "Tick", 0.05);
+    w->scheduler().call_later(*w->find("Local")->get<LcRec>(), "Tick", 0.05);
     w->set_time_scale(0.5f);
     step();
 
@@ -752,6 +754,8 @@ TEST_F(SceneLoads, SettingsAndKeptObjectsSurviveWhileTheSceneGoes) {
     EXPECT_GT(w->clock().time_since_load, 0);
     step(10);  // 0.1 scaled seconds at half speed have passed since the request
     EXPECT_EQ(w->find("Fuse"), nullptr);
+    EXPECT_NE(first("Keeper", "tick"), nullptr);
+    EXPECT_EQ(first("Local", "tick"), nullptr);
     EXPECT_NE(w->find("Keeper"), nullptr);
 }
 
