@@ -360,7 +360,6 @@ void World::reparent(SceneObject& obj, SceneObject* parent) {
     } else {
         roots_.push_back(&obj);
     }
-    obj.instance_root_ = obj.instance_root_ && parent != nullptr ? obj.instance_root_ : obj.instance_root_;
     if (obj.in_scene_) refresh_activation(obj);
 }
 

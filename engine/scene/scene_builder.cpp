@@ -113,7 +113,6 @@ SceneObject* SceneBuilder::build_node(const json& node, SceneObject* parent, Sce
     } else {
         world_.roots_.push_back(&obj);
     }
-    if (!instance_root) instance_root = nullptr;
     apply_object_fields(obj, node, file);
     for (const auto& [key, val] : node.items()) {
         if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end())
