@@ -18,12 +18,10 @@ const std::vector<std::string> kObjectKeys = {"name", "tag", "layer", "active", 
 // Field context: knows where it is for messages and defers references.
 class FieldContext final : public LoadContext {
 public:
-    FieldContext(SceneBuilder& b, World& w, std::string file, SceneObject* obj, SceneObject* instance_root,
-                 std::string field, std::function<void(const std::string&)> report,
+    FieldContext(World& w, std::function<void(const std::string&)> report,
                  std::function<void(std::string, std::function<bool(SceneObject*)>)> defer,
                  std::vector<std::shared_ptr<void>>& kept)
-        : builder_(b), world_(w), file_(std::move(file)), obj_(obj), instance_root_(instance_root),
-          field_(std::move(field)), report_(std::move(report)), defer_(std::move(defer)), kept_(kept) {}
+        : world_(w), report_(std::move(report)), defer_(std::move(defer)), kept_(kept) {}
 
     void error(std::string_view message) override { report_(std::string(message)); }
     void defer_ref(std::string path, std::function<bool(SceneObject*)> assign) override {
@@ -38,12 +36,7 @@ public:
     }
 
 private:
-    [[maybe_unused]] SceneBuilder& builder_;
     World& world_;
-    std::string file_;
-    [[maybe_unused]] SceneObject* obj_;
-    [[maybe_unused]] SceneObject* instance_root_;
-    std::string field_;
     std::function<void(const std::string&)> report_;
     std::function<void(std::string, std::function<bool(SceneObject*)>)> defer_;
     std::vector<std::shared_ptr<void>>& kept_;
@@ -228,12 +221,12 @@ void SceneBuilder::apply_components(SceneObject& obj, const json& list, SceneObj
             continue;
         }
         Component& c = world_.attach(obj, *type);
-        deserialize_fields(c, entry, instance_root, file, false);
+        deserialize_fields(c, entry, instance_root, file);
     }
 }
 
 void SceneBuilder::deserialize_fields(Component& c, const json& fields, SceneObject* instance_root,
-                                      const std::string& file, bool is_override) {
+                                      const std::string& file) {
     SceneObject& obj = c.object();
     for (const auto& [key, val] : fields.items()) {
         if (key == "type") continue;
@@ -250,7 +243,7 @@ void SceneBuilder::deserialize_fields(Component& c, const json& fields, SceneObj
         }
         const std::string file_copy = file;
         FieldContext ctx(
-            *this, world_, file, &obj, instance_root, where,
+            world_,
             [this, file_copy, &obj, where](const std::string& m) { error(file_copy, &obj, where, m); },
             [this, instance_root, file_copy, &obj, where](std::string path, std::function<bool(SceneObject*)> assign) {
                 refs_.push_back({std::move(path), instance_root, std::move(assign), file_copy, obj.path(), where});
@@ -259,7 +252,6 @@ void SceneBuilder::deserialize_fields(Component& c, const json& fields, SceneObj
         if (!f->codec->from_json(f->address(&c), val, ctx))
             error(file, &obj, where, "expected " + f->codec->type_name() + "; the default is kept");
     }
-    (void)is_override;
 }
 
 void SceneBuilder::apply_overrides(SceneObject& root, const json& overrides, const std::string& file) {
@@ -295,7 +287,7 @@ void SceneBuilder::apply_overrides(SceneObject& root, const json& overrides, con
                 error(file, target, type_name, "expected an object of fields");
                 continue;
             }
-            deserialize_fields(*c, fields, &root, file, true);
+            deserialize_fields(*c, fields, &root, file);
         }
     }
 }

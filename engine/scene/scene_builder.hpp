@@ -56,7 +56,7 @@ private:
                           const std::string& file);
     void apply_overrides(SceneObject& root, const nlohmann::json& overrides, const std::string& file);
     void deserialize_fields(Component& c, const nlohmann::json& fields, SceneObject* instance_root,
-                            const std::string& file, bool is_override);
+                            const std::string& file);
     void resolve_refs();
     SceneObject* resolve_path(const std::string& path, SceneObject* instance_root) const;
     void error(const std::string& file, const SceneObject* obj, std::string_view field, std::string_view message);
