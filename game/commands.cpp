@@ -1,15 +1,22 @@
 // Console commands of the game: missions, kills and the cross-scene record.
+#include <algorithm>
 #include <charconv>
 
 #include "engine/console/console.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/format.hpp"
+#include "engine/scene/template.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "game/register.hpp"
 
 namespace game {
+
+std::vector<std::function<void(mf::SceneObject&)>>& level_loaded_hooks() {
+    static std::vector<std::function<void(mf::SceneObject&)>> hooks;
+    return hooks;
+}
 
 namespace {
 
@@ -56,6 +63,37 @@ bool cmd_kill(mf::CommandContext& c) {
     return true;
 }
 
+bool valid_level_name(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    return std::all_of(name.begin(), name.end(), [](char ch) {
+        return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+    });
+}
+
+// The level a tester brought in with `level`; replaced by the next one.
+mf::Handle<mf::SceneObject> g_test_level;
+
+// Instantiates a level template into the current scene and puts the player
+// at its start point.
+bool cmd_level(mf::CommandContext& c) {
+    if (c.args.size() != 1 || !valid_level_name(c.args[0]))
+        return c.fail("usage: level NAME (letters a-z, digits and _; a template in templates/levels/)");
+    std::string err;
+    const auto tpl = c.world.templates().load("templates/levels/" + c.args[0] + ".json", &err);
+    if (!tpl) return c.fail(err);
+    if (mf::SceneObject* old = g_test_level.get()) c.world.destroy(old);
+    mf::SceneObject* level = c.world.instantiate(*tpl);
+    if (!level) return c.fail("the level could not be built");
+    g_test_level = mf::Handle<mf::SceneObject>(level);
+    if (mf::SceneObject* player = c.world.find("FPS Player")) {
+        if (mf::SceneObject* start = level->find_path("PlayerPosition"))
+            player->transform().set_position(start->transform().position());
+    }
+    for (const auto& hook : level_loaded_hooks()) hook(*level);
+    c.out << level->path() << "\n";
+    return true;
+}
+
 bool cmd_record(mf::CommandContext& c) {
     c.out << PlayerPref::to_json().dump() << "\n";
     return true;
@@ -97,6 +135,7 @@ void add_pref_static(mf::Console& console, const char* name, T& field) {
 void register_game_commands(mf::Console& console) {
     console.add("mission", "N  start mission N as its level button does", cmd_mission);
     console.add("kill", "[N]  count N kills (one per frame) as dying enemies do", cmd_kill);
+    console.add("level", "NAME  build the level template NAME here and move the player to its start", cmd_level);
     console.add("record", "  the cross-scene record as one line of JSON", cmd_record);
     using PP = PlayerPref;
 #define MF_PREF(name) add_pref_static(console, #name, PP::name)
