@@ -5,6 +5,7 @@
 #include "app/registration.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/console/console.hpp"
+#include "engine/console/simulation_commands.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/rng.hpp"
@@ -82,6 +83,7 @@ void Session::build_world() {
     console_ = std::make_unique<Console>(*world_);
     console_->set_frame_dt(options_.dt);
     add_engine_commands(*console_);
+    add_simulation_commands(*console_);
     register_game(*this);
 }
 
