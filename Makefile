@@ -20,8 +20,10 @@ build-asan: deps
 play: build-release
 	./build/release/app/marrowfall $(PLAY_ARGS)
 
+# Render tests need a display: run the suite under a virtual X server when there is one.
+XVFB := $(shell command -v xvfb-run 2>/dev/null)
 test: build-asan
-	ctest --preset asan -j $(JOBS)
+	$(if $(XVFB),xvfb-run -a -s "-screen 0 1280x720x24",) ctest --preset asan -j $(JOBS)
 
 bench: build-release
 	bash bench/run

@@ -10,6 +10,8 @@ namespace mf {
 
 class SceneObject;
 class World;
+class Collider;
+struct Collision;
 
 class Component {
 public:
@@ -30,6 +32,15 @@ public:
     virtual void on_after_frame() {}
     virtual void on_gui_pass() {}
     virtual void on_destroy() {}
+
+    // Physics events, after each step (engine/physics). Triggers pass the other
+    // collider; collisions pass the other side and the contact points.
+    virtual void on_trigger_enter(Collider& /*other*/) {}
+    virtual void on_trigger_stay(Collider& /*other*/) {}
+    virtual void on_trigger_exit(Collider& /*other*/) {}
+    virtual void on_collision_enter(const Collision& /*c*/) {}
+    virtual void on_collision_stay(const Collision& /*c*/) {}
+    virtual void on_collision_exit(const Collision& /*c*/) {}
 
     SceneObject& object() const { return *object_; }
     const TypeInfo& type() const { return *type_; }
