@@ -3,6 +3,7 @@
 #include "app/session.hpp"
 #include "engine/audio/audio_types.hpp"
 #include "engine/geometry/primitive.hpp"
+#include "engine/particles/particle_types.hpp"
 #include "engine/render/render_types.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/ui/ui_types.hpp"
@@ -15,6 +16,7 @@ void register_all_types() {
     // Engine modules first: game types may derive from or refer to them.
     register_scene_types();
     register_geometry_types();
+    register_particle_types();
     register_render_types();
     register_audio_types();
     register_ui_types();
