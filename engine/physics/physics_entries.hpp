@@ -1,0 +1,84 @@
+#pragma once
+// PhysicsWorld's bookkeeping per collider and per body (internal to engine/physics).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/handle.hpp"
+#include "engine/geometry/primitive.hpp"
+#include "engine/physics/collision.hpp"
+
+namespace mf {
+
+class Collider;
+class Rigidbody;
+class PhysicsWorld;
+struct BodyEntry;
+struct ColliderEntry;
+
+// What a Bullet collision object stands for (its user pointer).
+struct ObjectTag {
+    PhysicsWorld* world = nullptr;
+    ColliderEntry* collider = nullptr;  // a standalone collider (static, or a trigger)
+    BodyEntry* body = nullptr;          // a body's compound of solid colliders
+};
+
+enum class ShapeKind { box, sphere, capsule, mesh };
+
+// Everything the built Bullet shape depends on; a change rebuilds it.
+struct ShapeKey {
+    ShapeKind kind = ShapeKind::box;
+    Vec3 center{0.f}, dims{0.f}, scale{1.f};
+    std::uint32_t mesh_revision = 0;
+    bool convex = false;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+enum class Motion { fixed, kinematic, dynamic };
+
+struct ColliderEntry {
+    Handle<Collider> handle;
+    std::uint64_t seq = 0;
+    std::uint64_t key = 0;  // packed handle id: pair tables use it
+    ShapeKey shape_key;
+    bool built = false;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::vector<Vec3> face_normals;  // outward, ours; for mesh back faces in sweeps
+    std::vector<Vec4> planes;        // mesh faces (outward normal, offset) for inside tests
+    // Standalone: static colliders and triggers have their own object.
+    std::unique_ptr<btCollisionObject> object;
+    ObjectTag tag;
+    BodyEntry* body = nullptr;
+    int child_index = -1;  // in the body's compound
+    btTransform local_to_body = btTransform::getIdentity();
+    std::uint64_t chain_sig = 0;
+    std::uint64_t resolved_version = 0;
+    int layer = 0;
+    bool trigger = false;
+};
+
+struct BodyEntry {
+    Handle<Rigidbody> handle;
+    std::uint64_t seq = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    ObjectTag tag;
+    std::vector<ColliderEntry*> children;  // compound order
+    bool compound_dirty = true;
+    bool in_world = false;
+    std::uint64_t chain_sig = 0;
+    Motion motion = Motion::dynamic;
+    float mass = 0, max_angular = 0, drag = -1, angular_drag = -1;
+    bool gravity = true, frozen = false, ccd = false;
+    int layer = 0;
+};
+
+struct PairState {
+    bool trigger = false;
+    std::vector<ContactPoint> contacts;  // normal toward the first collider of the pair
+};
+
+}  // namespace mf

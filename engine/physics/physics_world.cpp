@@ -1,0 +1,637 @@
+// Registration, syncing the scene into Bullet, and the fixed step.
+#include "engine/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/geometry/primitive.hpp"
+#include "engine/physics/bullet_convert.hpp"
+#include "engine/physics/physics_entries.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/physics/shapes.hpp"
+
+namespace mf {
+
+namespace {
+
+std::uint64_t packed(HandleId id) { return (std::uint64_t{id.generation} << 32) | id.index; }
+
+std::pair<std::uint64_t, std::uint64_t> ordered(std::uint64_t a, std::uint64_t b) {
+    return a < b ? std::pair{a, b} : std::pair{b, a};
+}
+
+// Changes whenever this object or an ancestor is written or reparented.
+std::uint64_t chain_signature(const SceneObject& obj) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    };
+    for (const SceneObject* o = &obj; o; o = o->parent()) {
+        mix(reinterpret_cast<std::uintptr_t>(o));
+        mix(o->transform().version());
+    }
+    return h;
+}
+
+Vec3 abs3(Vec3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
+
+ShapeKey make_key(const Collider& c, bool convex) {
+    ShapeKey k;
+    k.center = c.center;
+    k.scale = c.object().transform().lossy_scale();
+    k.convex = convex;
+    if (const auto* b = dynamic_cast<const BoxCollider*>(&c)) {
+        k.kind = ShapeKind::box;
+        k.dims = b->size;
+    } else if (const auto* s = dynamic_cast<const SphereCollider*>(&c)) {
+        k.kind = ShapeKind::sphere;
+        k.dims = {s->radius, 0.f, 0.f};
+    } else if (const auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
+        k.kind = ShapeKind::capsule;
+        k.dims = {cap->radius, cap->height, 0.f};
+    } else if (const auto* m = dynamic_cast<const MeshCollider*>(&c)) {
+        k.kind = ShapeKind::mesh;
+        k.mesh_revision = m->revision() * 4u;
+        if (const Primitive* p = c.object().get<Primitive>()) {
+            k.dims = p->size;
+            k.mesh_revision += static_cast<std::uint32_t>(p->shape) + static_cast<std::uint32_t>(p->segments) * 1024u;
+        }
+    }
+    return k;
+}
+
+void build_shape(ColliderEntry& e, const Collider& c) {
+    const ShapeKey& k = e.shape_key;
+    const Vec3 s = abs3(k.scale);
+    e.mesh.reset();
+    e.face_normals.clear();
+    e.planes.clear();
+    switch (k.kind) {
+    case ShapeKind::box: {
+        const Vec3 h = abs3(k.dims * s) * 0.5f;
+        auto box = std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z));
+        box->setMargin(std::min(0.04f, 0.5f * std::max(1e-4f, std::min({h.x, h.y, h.z}))));
+        e.shape = std::move(box);
+        break;
+    }
+    case ShapeKind::sphere:
+        e.shape = std::make_unique<btSphereShape>(std::abs(k.dims.x) * std::max({s.x, s.y, s.z}));
+        break;
+    case ShapeKind::capsule: {
+        const float r = std::abs(k.dims.x) * std::max(s.x, s.z);
+        const float h = std::max(0.f, std::abs(k.dims.y) * s.y - 2.f * r);
+        e.shape = std::make_unique<btCapsuleShape>(r, h);
+        break;
+    }
+    case ShapeKind::mesh: {
+        // The centre is folded into the vertices; Bullet winds the other way.
+        const auto* mc = static_cast<const MeshCollider*>(&c);
+        const std::vector<Triangle> tris = mc->triangles();
+        if (tris.empty()) {
+            e.shape = std::make_unique<btEmptyShape>();
+            break;
+        }
+        auto at = [&](Vec3 v) { return (v + k.center) * k.scale; };
+        for (const Triangle& t : tris) {
+            const Triangle w{at(t.a), at(t.b), at(t.c)};
+            const Vec3 n = w.normal();
+            e.planes.push_back(Vec4(n, dot(n, w.a)));
+        }
+        if (k.convex) {
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const Triangle& t : tris)
+                for (Vec3 v : {t.a, t.b, t.c}) hull->addPoint(to_bt(at(v)), false);
+            hull->recalcLocalAabb();
+            hull->setMargin(0.01f);
+            e.shape = std::move(hull);
+        } else {
+            e.mesh = std::make_unique<btTriangleMesh>();
+            for (const Triangle& t : tris) {
+                const Triangle w{at(t.a), at(t.b), at(t.c)};
+                e.mesh->addTriangle(to_bt(w.a), to_bt(w.c), to_bt(w.b));
+                e.face_normals.push_back(w.normal());
+            }
+            e.shape = std::make_unique<btBvhTriangleMeshShape>(e.mesh.get(), true);
+        }
+        break;
+    }
+    }
+    e.shape->setUserPointer(&e);
+    e.built = true;
+}
+
+// The collider's shape origin in world space (Bullet coordinates).
+btTransform collider_pose(const Collider& c, const ShapeKey& k) {
+    const Transform& tr = c.object().transform();
+    const Quat rot = tr.rotation();
+    const Vec3 offset = k.kind == ShapeKind::mesh ? Vec3(0.f) : rotate(rot, k.center * k.scale);
+    return to_bt(tr.position() + offset, rot);
+}
+
+bool nearly_same(const btTransform& a, const btTransform& b) {
+    return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
+           std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1.f) < 1e-7f;
+}
+
+ObjectTag* tag_of(const btCollisionObject* o) { return o ? static_cast<ObjectTag*>(o->getUserPointer()) : nullptr; }
+
+struct BroadphaseFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const ObjectTag* a = tag_of(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        const ObjectTag* b = tag_of(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return true;  // query objects
+        const BodyEntry* ba = a->body ? a->body : a->collider->body;
+        const BodyEntry* bb = b->body ? b->body : b->collider->body;
+        if (!ba && !bb) return false;  // static against static never meets
+        return ba != bb;
+    }
+};
+
+ColliderEntry* entry_of(const btCollisionObjectWrapper* w, int index) {
+    if (const auto* e = static_cast<ColliderEntry*>(w->getCollisionShape()->getUserPointer())) return const_cast<ColliderEntry*>(e);
+    const ObjectTag* t = tag_of(w->getCollisionObject());
+    return t ? t->world->collider_at(w->getCollisionObject(), index) : nullptr;
+}
+
+btVector3 point_velocity(const btCollisionObject* o, const btVector3& p) {
+    if (const btRigidBody* b = btRigidBody::upcast(o)) return b->getVelocityInLocalPoint(p - b->getCenterOfMassPosition());
+    return btVector3(0, 0, 0);
+}
+
+// Each new contact gets the pair's combined friction and no bounce.
+bool contact_added(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                   const btCollisionObjectWrapper* w1, int, int i1) {
+    const ColliderEntry* a = entry_of(w0, i0);
+    const ColliderEntry* b = entry_of(w1, i1);
+    const Collider* ca = a ? a->handle.get() : nullptr;
+    const Collider* cb = b ? b->handle.get() : nullptr;
+    if (!ca || !cb) return false;
+    const btVector3 rel = point_velocity(w0->getCollisionObject(), cp.getPositionWorldOnA()) -
+                          point_velocity(w1->getCollisionObject(), cp.getPositionWorldOnB());
+    cp.m_combinedFriction = combined_friction(ca->material, cb->material, rel.length());
+    cp.m_combinedRestitution = 0.f;
+    return true;
+}
+
+// Pairs the game filtered out (layers, ignored pairs, kinds) get no contacts.
+void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const ObjectTag* t0 = tag_of(o0);
+    const ObjectTag* t1 = tag_of(o1);
+    if (!t0 || !t1) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    if (t0->collider && t1->collider && !t0->world->pair_allowed(*t0->collider, *t1->collider)) {
+        if (pair.m_algorithm) {
+            btManifoldArray manifolds;
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    if (!pair.m_algorithm || (t0->collider && t1->collider)) return;
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i) {
+        btPersistentManifold* m = manifolds[i];
+        for (int j = m->getNumContacts() - 1; j >= 0; --j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            const ColliderEntry* a = t0->world->collider_at(m->getBody0(), pt.m_index0);
+            const ColliderEntry* b = t0->world->collider_at(m->getBody1(), pt.m_index1);
+            if (!a || !b || !t0->world->pair_allowed(*a, *b)) m->removeContactPoint(j);
+        }
+    }
+}
+
+}  // namespace
+
+PhysicsWorld& physics(World& w) {
+    if (PhysicsWorld* p = w.subsystem<PhysicsWorld>()) return *p;
+    return w.add_subsystem<PhysicsWorld>();
+}
+
+PhysicsWorld& physics() { return physics(world()); }
+
+PhysicsWorld::PhysicsWorld()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get())),
+      filter_(std::make_unique<BroadphaseFilter>()) {
+    world_->setGravity(to_bt(gravity_));
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    world_->setForceUpdateAllAabbs(false);
+    dispatcher_->setNearCallback(near_callback);
+    gContactAddedCallback = contact_added;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& [seq, b] : bodies_)
+        if (b->in_world) world_->removeRigidBody(b->body.get());
+    for (auto& [seq, e] : colliders_)
+        if (e->object) world_->removeCollisionObject(e->object.get());
+}
+
+// ---- Settings ----------------------------------------------------------------
+
+void PhysicsWorld::set_gravity(Vec3 g) {
+    gravity_ = g;
+    world_->setGravity(to_bt(g));
+}
+
+void PhysicsWorld::set_layer_pair_ignored(int a, int b, bool ignored) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+    const auto set = [ignored](std::uint32_t& row, int bit) {
+        row = ignored ? (row | (1u << bit)) : (row & ~(1u << bit));
+    };
+    set(ignored_layers_[a], b);
+    set(ignored_layers_[b], a);
+}
+
+bool PhysicsWorld::layer_pair_ignored(int a, int b) const {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return false;
+    return (ignored_layers_[a] >> b) & 1u;
+}
+
+void PhysicsWorld::set_pair_ignored(const Collider& a, const Collider& b, bool ignored) {
+    const auto key = ordered(packed(a.handle().id()), packed(b.handle().id()));
+    if (ignored) ignored_pairs_.insert(key);
+    else ignored_pairs_.erase(key);
+}
+
+bool PhysicsWorld::pair_ignored(const Collider& a, const Collider& b) const {
+    return ignored_pairs_.contains(ordered(packed(a.handle().id()), packed(b.handle().id())));
+}
+
+bool PhysicsWorld::pair_allowed(const ColliderEntry& a, const ColliderEntry& b) const {
+    if (&a == &b || (a.body && a.body == b.body)) return false;
+    if (layer_pair_ignored(a.layer, b.layer)) return false;
+    if (!ignored_pairs_.empty() && ignored_pairs_.contains(ordered(a.key, b.key))) return false;
+    const Motion ma = a.body ? a.body->motion : Motion::fixed;
+    const Motion mb = b.body ? b.body->motion : Motion::fixed;
+    if (ma == Motion::fixed && mb == Motion::fixed) return false;
+    if (a.trigger || b.trigger) return true;
+    return ma == Motion::dynamic || mb == Motion::dynamic;
+}
+
+ColliderEntry* PhysicsWorld::collider_at(const btCollisionObject* obj, int child_index) const {
+    const ObjectTag* t = tag_of(obj);
+    if (!t) return nullptr;
+    if (t->collider) return t->collider;
+    if (!t->body) return nullptr;
+    const auto& kids = t->body->children;
+    if (kids.size() == 1) return kids[0];
+    if (child_index >= 0 && static_cast<std::size_t>(child_index) < kids.size()) return kids[static_cast<std::size_t>(child_index)];
+    return nullptr;
+}
+
+// ---- Registration --------------------------------------------------------------
+
+void PhysicsWorld::add_collider(Collider& c) {
+    auto& slot = colliders_[c.seq()];
+    if (slot) return;
+    slot = std::make_unique<ColliderEntry>();
+    slot->handle = Handle<Collider>(&c);
+    slot->seq = c.seq();
+    slot->key = packed(c.handle().id());
+    slot->tag = {this, slot.get(), nullptr};
+    ++structure_version_;
+}
+
+void PhysicsWorld::remove_collider(const Collider& c) {
+    const auto it = colliders_.find(c.seq());
+    if (it == colliders_.end()) return;
+    ColliderEntry& e = *it->second;
+    detach_from_body(e);
+    remove_standalone(e);
+    forget_pairs(e.seq);
+    colliders_.erase(it);
+    ++structure_version_;
+}
+
+void PhysicsWorld::add_body(Rigidbody& b) {
+    auto& slot = bodies_[b.seq()];
+    if (slot) return;
+    slot = std::make_unique<BodyEntry>();
+    slot->handle = Handle<Rigidbody>(&b);
+    slot->seq = b.seq();
+    slot->tag = {this, nullptr, slot.get()};
+    slot->compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, slot->compound.get(), btVector3(1, 1, 1));
+    slot->body = std::make_unique<btRigidBody>(info);
+    slot->body->setUserPointer(&slot->tag);
+    slot->body->setActivationState(DISABLE_DEACTIVATION);
+    slot->body->setCollisionFlags(slot->body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    slot->mass = -1;  // forces the first parameter sync
+    ++structure_version_;
+}
+
+void PhysicsWorld::remove_body(const Rigidbody& b) {
+    const auto it = bodies_.find(b.seq());
+    if (it == bodies_.end()) return;
+    BodyEntry& be = *it->second;
+    for (auto& [seq, e] : colliders_) {
+        if (e->body != &be) continue;
+        e->body = nullptr;
+        e->child_index = -1;
+        e->built = false;  // it rebuilds as a static shape
+    }
+    if (be.in_world) world_->removeRigidBody(be.body.get());
+    bodies_.erase(it);
+    ++structure_version_;
+}
+
+void PhysicsWorld::detach_from_body(ColliderEntry& e) {
+    if (!e.body || e.child_index < 0) return;
+    BodyEntry& b = *e.body;
+    b.compound->removeChildShape(e.shape.get());
+    std::erase(b.children, &e);
+    for (std::size_t i = 0; i < b.children.size(); ++i) b.children[i]->child_index = -1;
+    b.compound_dirty = true;
+    e.child_index = -1;
+}
+
+void PhysicsWorld::add_standalone(ColliderEntry& e) {
+    e.object = std::make_unique<btCollisionObject>();
+    e.object->setCollisionShape(e.shape.get());
+    e.object->setUserPointer(&e.tag);
+    e.object->setUserIndex(e.layer);
+    int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    e.object->setCollisionFlags(flags);
+    // Colliders on a body follow it every step; the others only move when told.
+    e.object->forceActivationState(e.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    if (const Collider* c = e.handle.get()) e.object->setWorldTransform(collider_pose(*c, e.shape_key));
+    world_->addCollisionObject(e.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::remove_standalone(ColliderEntry& e) {
+    if (!e.object) return;
+    world_->removeCollisionObject(e.object.get());
+    e.object.reset();
+}
+
+void PhysicsWorld::forget_pairs(std::uint64_t seq) {
+    std::erase_if(pairs_, [seq](const auto& kv) { return kv.first.first == seq || kv.first.second == seq; });
+}
+
+void PhysicsWorld::remove_subtree(SceneObject& obj) {
+    for (SceneObject* o : obj.descendants(true, true)) {
+        for (const auto& comp : o->components()) {
+            if (const auto* c = dynamic_cast<const Collider*>(comp.get())) remove_collider(*c);
+            else if (const auto* b = dynamic_cast<const Rigidbody*>(comp.get())) remove_body(*b);
+        }
+    }
+}
+
+void PhysicsWorld::destroy_requested(SceneObject& obj) { remove_subtree(obj); }
+void PhysicsWorld::object_destroyed(SceneObject& obj) { remove_subtree(obj); }
+
+void PhysicsWorld::scene_loaded(World& w) {
+    discover_level_geometry(w);
+    sync();
+}
+
+// Level geometry without a collider gets one from its primitive.
+void PhysicsWorld::discover_level_geometry(World& w) {
+    scanned_frame_ = w.clock().frame_count;
+    scanned_objects_ = w.object_count();
+    for (Primitive* p : w.find_all<Primitive>()) {
+        SceneObject& o = p->object();
+        if (!p->live() || o.pending_destroy() || o.get<Collider>()) continue;
+        if (p->shape == PrimitiveShape::box) o.add_component<BoxCollider>()->size = p->size;
+        else o.add_component<MeshCollider>();
+    }
+}
+
+// ---- Sync ----------------------------------------------------------------------
+
+void PhysicsWorld::sync() {
+    if (in_sync_) return;
+    in_sync_ = true;
+    if (World* w = World::current()) {
+        if (w->clock().frame_count != scanned_frame_ || w->object_count() != scanned_objects_)
+            discover_level_geometry(*w);
+    }
+    for (auto& [seq, e] : colliders_) sync_collider(*e);
+    for (auto& [seq, b] : bodies_) sync_body(*b);
+    for (auto& [seq, e] : colliders_)
+        if (e->object && e->body) place_standalone(*e);
+    in_sync_ = false;
+}
+
+void PhysicsWorld::sync_collider(ColliderEntry& e) {
+    const Collider* c = e.handle.get();
+    if (!c) return;
+    const SceneObject& o = c->object();
+    const std::uint64_t sig = chain_signature(o);
+    bool moved = sig != e.chain_sig;
+    BodyEntry* body = e.body;
+    if (moved || e.resolved_version != structure_version_ || !e.built) {
+        const Rigidbody* rb = c->attached_body();
+        const auto it = rb ? bodies_.find(rb->seq()) : bodies_.end();
+        body = it != bodies_.end() ? it->second.get() : nullptr;
+        e.resolved_version = structure_version_;
+    }
+    const ShapeKey key = make_key(*c, body != nullptr);
+    const bool trigger = c->is_trigger;
+    const int layer = o.layer();
+    const bool shape_changed = !e.built || !(key == e.shape_key);
+    if (shape_changed || body != e.body || trigger != e.trigger) {
+        detach_from_body(e);
+        remove_standalone(e);
+        e.shape_key = key;
+        e.body = body;
+        e.trigger = trigger;
+        e.layer = layer;
+        if (shape_changed) build_shape(e, *c);
+        if (body && !trigger) body->compound_dirty = true;
+        else add_standalone(e);
+        moved = true;
+        forget_pairs(e.seq);
+    }
+    if (layer != e.layer) {
+        e.layer = layer;
+        if (e.object) e.object->setUserIndex(layer);
+    }
+    e.chain_sig = sig;
+    if (!moved) return;
+    if (e.object && !e.body) {
+        e.object->setWorldTransform(collider_pose(*c, e.shape_key));
+        world_->updateSingleAabb(e.object.get());
+    } else if (e.body && e.child_index >= 0 && !e.body->compound_dirty) {
+        if (const Rigidbody* rb = e.body->handle.get()) {
+            const Transform& bt = rb->object().transform();
+            const btTransform local = to_bt(bt.position(), bt.rotation()).inverse() * collider_pose(*c, e.shape_key);
+            if (!nearly_same(local, e.local_to_body)) {
+                e.local_to_body = local;
+                e.body->compound->updateChildTransform(e.child_index, local);
+                if (e.body->in_world) world_->updateSingleAabb(e.body->body.get());
+            }
+        }
+    }
+}
+
+void PhysicsWorld::place_standalone(ColliderEntry& e) {
+    const Collider* c = e.handle.get();
+    if (!c) return;
+    e.object->setWorldTransform(collider_pose(*c, e.shape_key));
+    world_->updateSingleAabb(e.object.get());
+}
+
+void PhysicsWorld::rebuild_compound(BodyEntry& b) {
+    const Rigidbody* rb = b.handle.get();
+    if (!rb) return;
+    if (b.in_world) world_->removeRigidBody(b.body.get());
+    b.in_world = false;
+    auto compound = std::make_unique<btCompoundShape>();
+    b.children.clear();
+    const Transform& bt = rb->object().transform();
+    const btTransform inv = to_bt(bt.position(), bt.rotation()).inverse();
+    for (auto& [seq, e] : colliders_) {
+        if (e->body != &b || e->trigger || !e->shape) continue;
+        const Collider* c = e->handle.get();
+        if (!c) continue;
+        e->local_to_body = inv * collider_pose(*c, e->shape_key);
+        e->child_index = static_cast<int>(b.children.size());
+        compound->addChildShape(e->local_to_body, e->shape.get());
+        b.children.push_back(e.get());
+    }
+    b.body->setCollisionShape(compound.get());
+    b.compound = std::move(compound);
+    b.compound_dirty = false;
+    b.mass = -1;  // inertia depends on the shape
+}
+
+void PhysicsWorld::sync_body(BodyEntry& b) {
+    Rigidbody* rb = b.handle.get();
+    if (!rb) return;
+    if (b.compound_dirty) rebuild_compound(b);
+    btRigidBody& body = *b.body;
+    const Motion motion = rb->is_kinematic ? Motion::kinematic : Motion::dynamic;
+    const int layer = rb->object().layer();
+    const bool params_changed = motion != b.motion || rb->mass != b.mass || rb->use_gravity != b.gravity ||
+                                rb->freeze_rotation != b.frozen || rb->drag != b.drag ||
+                                rb->angular_drag != b.angular_drag || rb->continuous != b.ccd || layer != b.layer;
+    if (params_changed || !b.in_world) {
+        if (b.in_world) world_->removeRigidBody(&body);
+        b.motion = motion;
+        b.mass = rb->mass;
+        b.gravity = rb->use_gravity;
+        b.frozen = rb->freeze_rotation;
+        b.drag = rb->drag;
+        b.angular_drag = rb->angular_drag;
+        b.ccd = rb->continuous;
+        b.layer = layer;
+        const float mass = motion == Motion::dynamic ? std::max(rb->mass, 1e-4f) : 0.f;
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) {
+            if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+            else inertia = btVector3(1, 1, 1) * (0.4f * mass);
+        }
+        body.setMassProps(mass, inertia);
+        int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (motion == Motion::kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.setCollisionFlags(flags);
+        body.setDamping(rb->drag, rb->angular_drag);
+        body.setAngularFactor(rb->freeze_rotation ? 0.f : 1.f);
+        int bflags = body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
+        if (!rb->use_gravity) bflags |= BT_DISABLE_WORLD_GRAVITY;
+        body.setFlags(bflags);
+        if (rb->continuous && b.compound->getNumChildShapes() > 0) {
+            btVector3 centre;
+            btScalar radius = 0;
+            b.compound->getBoundingSphere(centre, radius);
+            body.setCcdMotionThreshold(radius * 0.5f);
+            body.setCcdSweptSphereRadius(radius * 0.5f);
+        } else {
+            body.setCcdMotionThreshold(0);
+        }
+        body.setUserIndex(layer);
+        world_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        body.setGravity(rb->use_gravity ? to_bt(gravity_) : btVector3(0, 0, 0));
+        body.updateInertiaTensor();
+        b.in_world = true;
+    }
+    const Transform& tr = rb->object().transform();
+    const std::uint64_t sig = chain_signature(rb->object());
+    if (sig != b.chain_sig) {
+        const btTransform t = to_bt(tr.position(), tr.rotation());
+        if (motion == Motion::kinematic) {
+            body.setWorldTransform(t);  // Bullet derives the pushing velocity from the move
+        } else {
+            body.setWorldTransform(t);
+            body.setInterpolationWorldTransform(t);
+        }
+        world_->updateSingleAabb(&body);
+        b.chain_sig = sig;
+    }
+}
+
+// ---- Stepping ------------------------------------------------------------------
+
+void PhysicsWorld::apply_pending(BodyEntry& b, float step) {
+    Rigidbody* rb = b.handle.get();
+    if (!rb) return;
+    const Rigidbody::Pending p = rb->pending_;
+    rb->pending_ = {};
+    rb->velocity_written_ = false;
+    if (b.motion != Motion::dynamic) return;
+    btRigidBody& body = *b.body;
+    const float inv_mass = 1.f / std::max(rb->mass, 1e-4f);
+    const Vec3 v = rb->velocity_ + p.impulse * inv_mass + p.velocity_change + (p.force * inv_mass + p.acceleration) * step;
+    body.setLinearVelocity(to_bt(v));
+    if (rb->freeze_rotation) {
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        body.updateInertiaTensor();
+        const btVector3 w = to_bt_axial(rb->angular_velocity_) +
+                            body.getInvInertiaTensorWorld() * to_bt_axial(p.angular_impulse + p.torque * step) +
+                            to_bt_axial(p.angular_velocity_change + p.angular_acceleration * step);
+        body.setAngularVelocity(w);
+    }
+    body.clearForces();
+    body.setGravity(rb->use_gravity ? to_bt(gravity_) : btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::write_back(BodyEntry& b) {
+    Rigidbody* rb = b.handle.get();
+    if (!rb) return;
+    btRigidBody& body = *b.body;
+    if (b.motion == Motion::dynamic) {
+        btVector3 w = body.getAngularVelocity();
+        const float max_w = std::max(0.f, rb->max_angular_velocity);
+        if (w.length() > max_w) {
+            w = w.length() > 0 ? w * (max_w / w.length()) : w;
+            body.setAngularVelocity(w);
+        }
+        const btTransform& t = body.getWorldTransform();
+        Transform& tr = rb->object().transform();
+        tr.set_position(from_bt(t.getOrigin()));
+        tr.set_rotation(from_bt(t.getRotation()));
+        b.chain_sig = chain_signature(rb->object());
+    }
+    rb->velocity_ = from_bt(body.getLinearVelocity());
+    rb->angular_velocity_ = from_bt_axial(body.getAngularVelocity());
+}
+
+void PhysicsWorld::physics_step(World& w) {
+    if (w.clock().time_scale <= 0) return;
+    const float step = static_cast<float>(w.clock().dt);
+    if (!(step > 0)) return;
+    discover_level_geometry(w);
+    sync();
+    for (auto& [seq, b] : bodies_) apply_pending(*b, step);
+    world_->stepSimulation(step, 0, step);
+    for (auto& [seq, b] : bodies_) write_back(*b);
+    report_pairs();
+}
+
+}  // namespace mf

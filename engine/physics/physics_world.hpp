@@ -1,0 +1,152 @@
+#pragma once
+// PhysicsWorld: the Bullet world behind our bodies, colliders and queries.
+// Runs one fixed step per physics_step call (single-threaded, deterministic),
+// then reports triggers and collisions. Queries sync moved transforms first,
+// so anything created or moved this frame is visible at once.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/subsystem.hpp"
+#include "engine/math/math.hpp"
+#include "engine/physics/collision.hpp"
+#include "engine/physics/physics_types.hpp"
+
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+struct btDbvtBroadphase;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+struct btOverlapFilterCallback;
+class btTransform;
+class btConvexShape;
+
+namespace mf {
+
+class Collider;
+class Rigidbody;
+struct ColliderEntry;
+struct BodyEntry;
+struct PairState;
+
+class PhysicsWorld : public Subsystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // ---- Subsystem hooks ----
+    void physics_step(World& w) override;
+    void destroy_requested(SceneObject& obj) override;
+    void object_destroyed(SceneObject& obj) override;
+    void scene_loaded(World& w) override;
+
+    // ---- Settings ----
+    Vec3 gravity() const { return gravity_; }
+    void set_gravity(Vec3 g);
+    // Layer pairs that neither touch nor trigger (queries still see both).
+    void set_layer_pair_ignored(int a, int b, bool ignored);
+    bool layer_pair_ignored(int a, int b) const;
+    // A collider pair that neither touches nor triggers; kept until reversed,
+    // across deactivation of either side. Queries still see both.
+    void set_pair_ignored(const Collider& a, const Collider& b, bool ignored);
+    bool pair_ignored(const Collider& a, const Collider& b) const;
+
+    // ---- Queries ----
+    // Directions need not be normalised; a zero direction hits nothing. A miss
+    // clears `hit`. Casts skip colliders that contain their start point, and
+    // every collider of `ignore_body`.
+    bool ray_cast(Vec3 origin, Vec3 dir, float max_distance, RaycastHit& hit, LayerMask mask = kDefaultMask,
+                  TriggerMode triggers = TriggerMode::include, const Rigidbody* ignore_body = nullptr);
+    // Every hit, nearest first.
+    std::vector<RaycastHit> ray_cast_all(Vec3 origin, Vec3 dir, float max_distance, LayerMask mask = kDefaultMask,
+                                         TriggerMode triggers = TriggerMode::include,
+                                         const Rigidbody* ignore_body = nullptr);
+    bool sphere_cast(Vec3 origin, float radius, Vec3 dir, float max_distance, RaycastHit& hit,
+                     LayerMask mask = kDefaultMask, TriggerMode triggers = TriggerMode::include,
+                     const Rigidbody* ignore_body = nullptr);
+    // The capsule between the cap centres p1 and p2.
+    bool capsule_cast(Vec3 p1, Vec3 p2, float radius, Vec3 dir, float max_distance, RaycastHit& hit,
+                      LayerMask mask = kDefaultMask, TriggerMode triggers = TriggerMode::include,
+                      const Rigidbody* ignore_body = nullptr);
+    bool overlap_capsule_any(Vec3 p1, Vec3 p2, float radius, LayerMask mask = kDefaultMask,
+                             TriggerMode triggers = TriggerMode::include, const Rigidbody* ignore_body = nullptr);
+    // Colliders touching the sphere, in creation order (valid until the scene changes).
+    std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, LayerMask mask = kDefaultMask,
+                                          TriggerMode triggers = TriggerMode::include,
+                                          const Rigidbody* ignore_body = nullptr);
+    // A ray from a to b; true and the first hit when something is in between.
+    bool segment_cast(Vec3 a, Vec3 b, RaycastHit& hit, LayerMask mask = kDefaultMask,
+                      TriggerMode triggers = TriggerMode::include, const Rigidbody* ignore_body = nullptr);
+
+    // Brings Bullet in line with the scene (new colliders, moved transforms).
+    void sync();
+
+    // For benchmarks and tools: the Bullet world itself. Each collision object
+    // carries its layer in its user index.
+    btDiscreteDynamicsWorld& bullet_world() { return *world_; }
+
+    // ---- Registration (colliders and bodies call these) ----
+    void add_collider(Collider& c);
+    void remove_collider(const Collider& c);
+    void add_body(Rigidbody& b);
+    void remove_body(const Rigidbody& b);
+
+    // Internal, for the Bullet callbacks.
+    bool pair_allowed(const ColliderEntry& a, const ColliderEntry& b) const;
+    ColliderEntry* collider_at(const btCollisionObject* obj, int child_index) const;
+
+private:
+    struct QueryFilter;
+    void discover_level_geometry(World& w);
+    void sync_collider(ColliderEntry& e);
+    void sync_body(BodyEntry& b);
+    void rebuild_compound(BodyEntry& b);
+    void place_standalone(ColliderEntry& e);
+    void add_standalone(ColliderEntry& e);
+    void remove_standalone(ColliderEntry& e);
+    void detach_from_body(ColliderEntry& e);
+    void apply_pending(BodyEntry& b, float step);
+    void write_back(BodyEntry& b);
+    void forget_pairs(std::uint64_t collider_key);
+    void collect_pairs(std::map<std::pair<std::uint64_t, std::uint64_t>, PairState>& out) const;
+    void report_pairs();
+    void remove_subtree(SceneObject& obj);
+    bool passes(const ColliderEntry& e, const QueryFilter& f) const;
+    bool contains(const ColliderEntry& e, Vec3 p) const;
+    bool convex_cast(const btConvexShape& shape, const btTransform& from, Vec3 dir, float max_distance,
+                     RaycastHit& hit, const QueryFilter& f, Vec3 start_a, Vec3 start_b, float start_r);
+    void fill_hit(RaycastHit& hit, const ColliderEntry& e, Vec3 point, Vec3 normal, float distance) const;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    // Keyed by the component's creation sequence: iteration is creation order.
+    std::map<std::uint64_t, std::unique_ptr<ColliderEntry>> colliders_;
+    std::map<std::uint64_t, std::unique_ptr<BodyEntry>> bodies_;
+    std::uint64_t structure_version_ = 1;
+
+    Vec3 gravity_{0.f, -9.81f, 0.f};
+    std::uint32_t ignored_layers_[32] = {};
+    std::set<std::pair<std::uint64_t, std::uint64_t>> ignored_pairs_;  // collider handle ids, ordered
+    std::map<std::pair<std::uint64_t, std::uint64_t>, PairState> pairs_;  // last step's touching pairs
+
+    std::uint64_t scanned_frame_ = ~0ull;
+    std::size_t scanned_objects_ = ~std::size_t{0};
+    bool in_sync_ = false;
+};
+
+// The world's physics, added on first use.
+PhysicsWorld& physics(World& w);
+PhysicsWorld& physics();
+
+}  // namespace mf
