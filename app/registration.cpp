@@ -1,7 +1,14 @@
 #include "app/registration.hpp"
 
 #include "app/session.hpp"
+#include "engine/animation/animation_types.hpp"
 #include "engine/audio/audio_types.hpp"
+#include "engine/core/world.hpp"
+#include "engine/input/input_types.hpp"
+#include "engine/navigation/navigation.hpp"
+#include "engine/navigation/navigation_types.hpp"
+#include "engine/physics/physics_types.hpp"
+#include "engine/ui/minimap.hpp"
 #include "engine/geometry/primitive.hpp"
 #include "engine/particles/particle_types.hpp"
 #include "engine/render/render_types.hpp"
@@ -17,6 +24,11 @@ void register_all_types() {
     register_scene_types();
     register_geometry_types();
     register_particle_types();
+    register_physics_types();
+    register_navigation_types();
+    register_animation_types();
+    register_input_types();
+    register_minimap_types();
     register_render_types();
     register_audio_types();
     register_ui_types();
@@ -25,6 +37,11 @@ void register_all_types() {
 
 void register_game(Session& session) {
     game::register_game_commands(session.console());
+    // A level brought in by the console gets its navmesh straight away.
+    World* world = &session.world();
+    game::level_loaded_hooks().push_back([world](SceneObject& level) {
+        if (Navigation* nav = world->subsystem<Navigation>()) nav->bake_level(level);
+    });
     session.set_demo([](Session& s) { return game::run_demo(s.console(), s.out(), s.err()); });
 }
 

@@ -4,7 +4,12 @@
 #include "app/platform_pump.hpp"
 #include "app/registration.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/animation/animation_system.hpp"
 #include "engine/console/console.hpp"
+#include "engine/input/touch_controls.hpp"
+#include "engine/navigation/navigation.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/console/simulation_commands.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
@@ -62,8 +67,9 @@ void Session::open_store() {
 }
 
 void Session::build_world() {
-    platform_ = std::make_unique<PlatformServices>(PlatformMode::headless);
-    ads_ = std::make_unique<RewardedAds>(PlatformMode::headless);
+    const PlatformMode mode = options_.headless ? PlatformMode::headless : PlatformMode::desktop;
+    platform_ = std::make_unique<PlatformServices>(mode);
+    ads_ = std::make_unique<RewardedAds>(mode);
     world_ = std::make_unique<World>(World::Config{options_.content_dir, 0.02f, true});
     world_->set_store(store_.get());
     world_->set_platform(platform_.get());
@@ -73,6 +79,10 @@ void Session::build_world() {
     world_->add_subsystem<PointerRouter>(*world_);
     world_->add_subsystem<Tweens>();
     world_->add_subsystem<UiAnimator>();
+    world_->add_subsystem<PhysicsWorld>();
+    world_->add_subsystem<Navigation>();
+    world_->add_subsystem<AnimationSystem>(options_.content_dir);
+    world_->add_subsystem<TouchControls>();
     AudioSystem& audio = world_->add_subsystem<AudioSystem>();
     // Clip lengths are content; a content folder without sounds has none.
     const auto clip_table = options_.content_dir / "sounds" / "clips.json";
@@ -84,7 +94,16 @@ void Session::build_world() {
     console_->set_frame_dt(options_.dt);
     add_engine_commands(*console_);
     add_simulation_commands(*console_);
+    add_app_commands();
     register_game(*this);
+}
+
+void Session::add_app_commands() {
+    console_->add("screenshot", "FILE  write a PNG of the next drawn frame", [this](CommandContext& c) {
+        if (c.args.size() != 1) return c.fail("usage: screenshot FILE");
+        if (!screenshooter_) return c.fail("no renderer (headless)");
+        return screenshooter_(c.args[0], c.err);
+    });
 }
 
 void Session::start() {

@@ -2,10 +2,15 @@
 // list overlaps and query paths.
 #include "engine/console/simulation_commands.hpp"
 
+#include <cmath>
+
 #include "engine/console/command_text.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/format.hpp"
+#include "engine/navigation/navigation.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/scene/template.hpp"
 
 namespace mf {
@@ -35,9 +40,74 @@ bool cmd_spawn(CommandContext& c) {
     return true;
 }
 
+// Four decimals are plenty for a tester and hide float noise (5.7e-06 reads 0).
+std::string num(float v) {
+    const float r = std::round(v * 1e4f) / 1e4f;
+    return fmt_float(r == 0 ? 0.f : r);
+}
+std::string vec(Vec3 v) { return num(v.x) + " " + num(v.y) + " " + num(v.z); }
+
+// A mask argument: an integer bit mask; the default is every layer but the no-cast one.
+bool parse_mask(const CommandContext& c, std::size_t i, LayerMask& mask) {
+    if (c.args.size() <= i) return true;
+    const auto v = console_text::parse_int(c.args[i]);
+    if (!v) return false;
+    mask.bits = static_cast<std::uint32_t>(*v);
+    return true;
+}
+
+// ray X Y Z DX DY DZ [MAXDIST] [MASK]: the first hit or "none".
+bool cmd_ray(CommandContext& c) {
+    float v[7] = {0, 0, 0, 0, 0, 0, 1000};
+    LayerMask mask = kDefaultMask;
+    const std::size_t n = c.args.size();
+    if (n < 6 || n > 8 || !parse_floats(c, 0, n >= 7 ? 7 : 6, v) || !parse_mask(c, 7, mask))
+        return c.fail("usage: ray X Y Z DX DY DZ [MAXDIST] [MASK]");
+    RaycastHit hit;
+    if (!physics(c.world).ray_cast({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6], hit, mask)) {
+        c.out << "none\n";
+        return true;
+    }
+    c.out << (hit.object ? hit.object->path() : std::string("?")) << " point " << vec(hit.point) << " distance "
+          << num(hit.distance) << " normal " << vec(hit.normal) << "\n";
+    return true;
+}
+
+// overlap X Y Z R [MASK]: the object paths of the colliders in the sphere.
+bool cmd_overlap(CommandContext& c) {
+    float v[4];
+    LayerMask mask = kDefaultMask;
+    if (c.args.size() < 4 || c.args.size() > 5 || !parse_floats(c, 0, 4, v) || !parse_mask(c, 4, mask))
+        return c.fail("usage: overlap X Y Z R [MASK]");
+    std::string line;
+    for (Collider* col : physics(c.world).overlap_sphere({v[0], v[1], v[2]}, v[3], mask)) {
+        if (!line.empty()) line += ", ";
+        line += col->object().path();
+    }
+    c.out << (line.empty() ? "none" : line) << "\n";
+    return true;
+}
+
+// path X Y Z X Y Z: "ok LENGTH CORNERS" or "none".
+bool cmd_path(CommandContext& c) {
+    float v[6];
+    if (c.args.size() != 6 || !parse_floats(c, 0, 6, v)) return c.fail("usage: path X Y Z X Y Z");
+    Navigation* nav = c.world.subsystem<Navigation>();
+    const auto p = nav ? nav->find_path({v[0], v[1], v[2]}, {v[3], v[4], v[5]}) : std::nullopt;
+    if (!p || p->partial) {
+        c.out << "none\n";
+        return true;
+    }
+    c.out << "ok " << num(p->length) << " " << p->corners.size() << "\n";
+    return true;
+}
+
 }  // namespace
 
 void add_simulation_commands(Console& console) {
+    console.add("ray", "X Y Z DX DY DZ [MAXDIST] [MASK]  the first hit: object, point, distance, normal", cmd_ray);
+    console.add("overlap", "X Y Z R [MASK]  objects whose colliders touch the sphere", cmd_overlap);
+    console.add("path", "X Y Z X Y Z  ok LENGTH CORNERS, or none", cmd_path);
     console.add("spawn", "TEMPLATE X Y Z [YAW]  instantiate a template and print its path", cmd_spawn);
 }
 
