@@ -31,7 +31,7 @@ struct InputEvent {
         mouse_down, mouse_up,        // button, position
         wheel,                       // value: notches, + away from the user
         touch_down, touch_move, touch_up,  // finger, position (window px)
-        pad_axis,                    // pad_axis, value (-1..1; triggers 0..1)
+        pad_axis,                    // pad_axis, value (-1..1, y down as SDL has it; triggers 0..1)
         pad_down, pad_up,            // pad_button
         window_resized,              // position = new size in px
         quit,

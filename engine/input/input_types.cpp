@@ -1,7 +1,6 @@
 #include "engine/input/input_types.hpp"
 
 #include "engine/input/touch_widgets.hpp"
-#include "engine/ui/minimap.hpp"
 
 namespace mf {
 
@@ -10,7 +9,6 @@ void register_input_types() {
     register_type<TouchButton>();
     register_type<TouchStick>();
     register_type<TouchLookArea>();
-    register_minimap_types();
 }
 
 }  // namespace mf

@@ -1,6 +1,6 @@
 #pragma once
-// Registers the touch-controls components and the minimap components (the
-// HUD's input-side kit), so scene data can author them.
+// Registers the touch-controls components so scene data can author them.
+// The minimap's components register separately (register_minimap_types()).
 namespace mf {
 
 void register_input_types();
