@@ -109,8 +109,9 @@ void Rigidbody::add_blast_impulse(float force, Vec3 centre, float radius, float 
             any = true;
         }
     }
+    // Inside the body the push starts at the centre of mass with no falloff.
     const Vec3 point = (any && !inside) ? nearest : com;
-    const float dist = distance(point, centre);
+    const float dist = (any && !inside) ? best : 0.f;
     float scale = 1.f;
     if (radius > 0.f) {
         if (dist >= radius) return;
