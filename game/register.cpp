@@ -1,6 +1,7 @@
 #include "game/register.hpp"
 
 #include "engine/core/reflect.hpp"
+#include "game/menu/MenuPlaceholder.hpp"
 #include "game/mission/AllMissionInfo.hpp"
 #include "game/mission/ExtraItemADs.hpp"
 #include "game/mission/GP_manager.hpp"
@@ -15,6 +16,7 @@ void register_game_types() {
     mf::register_type<LevelZombieInfo>();
     mf::register_type<ExtraItemADs>();
     mf::register_type<FPSPlayer>();
+    mf::register_type<MenuPlaceholder>();
 }
 
 }  // namespace game

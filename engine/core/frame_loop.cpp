@@ -87,18 +87,22 @@ void World::step_frame(double real_dt) {
     // F8 Navigation agents, tweens, UI animation (subsystem order).
     phase_ = Phase::advance;
     for (auto& s : subsystems_) s->advance(*this);
+    if (phase_hook) phase_hook(Phase::advance);
 
     // F9 Animation evaluation and events.
     phase_ = Phase::animate;
     for (auto& s : subsystems_) s->animate(*this);
+    if (phase_hook) phase_hook(Phase::animate);
 
     // F10 After-frame callbacks.
     phase_ = Phase::after_frame;
     run_phase_list(list_after_frame, [](Component& c) { c.on_after_frame(); });
+    if (phase_hook) phase_hook(Phase::after_frame);
 
     // F11 GUI pass.
     phase_ = Phase::gui;
     run_phase_list(list_gui, [](Component& c) { c.on_gui_pass(); });
+    if (phase_hook) phase_hook(Phase::gui);
 
     // F12 Render (or headless visibility), then audio.
     phase_ = Phase::present;

@@ -1,0 +1,21 @@
+#include "game/menu/MenuPlaceholder.hpp"
+
+#include "engine/core/reflect.hpp"
+#include "engine/core/world.hpp"
+#include "game/profile/PlayerPref.hpp"
+
+namespace game {
+
+void MenuPlaceholder::reflect(mf::TypeBuilder<MenuPlaceholder>& t) {
+    t.method("PlayMission1", &MenuPlaceholder::PlayMission1, mf::expose_widget | mf::expose_message);
+}
+
+void MenuPlaceholder::PlayMission1() {
+    PlayerPref::LevelNo = PlayerPref::MissionNo = 1;
+    PlayerPref::MissionName = "Mission1";
+    PlayerPref::IsComeFromMenu = true;
+    PlayerPref::IsReplayGame = false;
+    mf::world().load_scene(2);
+}
+
+}  // namespace game
