@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 
@@ -15,7 +17,8 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
         .field("depth", &Camera::depth)
         .field("culling_mask", &Camera::culling_mask)
         .field("clear_depth_only", &Camera::clear_depth_only)
-        .field("viewport", &Camera::viewport);
+        .field("viewport", &Camera::viewport)
+        .field("background", &Camera::background);
 }
 
 float Camera::fov() const { return std::isfinite(fov_) ? std::clamp(fov_, min_fov, max_fov) : default_fov; }
@@ -77,6 +80,39 @@ bool Camera::in_frustum(Vec3 p) const {
     const float half_h = v.z * std::tan(glm::radians(fov()) * 0.5f);
     const float half_w = half_h * aspect();
     return std::fabs(v.y) <= half_h && std::fabs(v.x) <= half_w;
+}
+
+bool Camera::intersects(const Bounds& b) const {
+    // Corners in view space, then the separating-plane test against the five
+    // planes through the eye and the far plane.
+    Vec3 v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = to_view({i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z});
+    const float ty = std::tan(glm::radians(fov()) * 0.5f);
+    const float tx = ty * aspect();
+    auto all_outside = [&](auto outside) {
+        for (const Vec3& p : v)
+            if (!outside(p)) return false;
+        return true;
+    };
+    if (all_outside([&](Vec3 p) { return p.z < near_clip(); })) return false;
+    if (all_outside([&](Vec3 p) { return p.z > far_clip(); })) return false;
+    if (all_outside([&](Vec3 p) { return p.x > p.z * tx; })) return false;
+    if (all_outside([&](Vec3 p) { return p.x < -p.z * tx; })) return false;
+    if (all_outside([&](Vec3 p) { return p.y > p.z * ty; })) return false;
+    if (all_outside([&](Vec3 p) { return p.y < -p.z * ty; })) return false;
+    return true;
+}
+
+Mat4 Camera::view_matrix() const {
+    const Transform& tr = object().transform();
+    const Mat4 world_to_local = glm::mat4_cast(quat_inverse(tr.rotation())) * glm::translate(Mat4(1.f), -tr.position());
+    return glm::scale(Mat4(1.f), Vec3(1.f, 1.f, -1.f)) * world_to_local;
+}
+
+Mat4 Camera::projection_matrix(float aspect_ratio) const {
+    const float a = std::isfinite(aspect_ratio) && aspect_ratio > 0 ? aspect_ratio : 1.f;
+    return glm::perspective(glm::radians(fov()), a, near_clip(), far_clip());
 }
 
 Camera* main_camera(World& world) {

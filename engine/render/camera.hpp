@@ -25,6 +25,8 @@ public:
     LayerMask culling_mask;
     bool clear_depth_only = false;
     Vec4 viewport{0, 0, 1, 1};  // x, y, width, height as fractions of the screen
+    // Cleared to this where there is no fog; with fog on, the sky is the fog.
+    Color background{0.2f, 0.22f, 0.24f, 1.f};
 
     // Scene data and the console write the fields directly, so the guards
     // are applied when reading as well as in the setters.
@@ -46,6 +48,14 @@ public:
     Vec3 world_to_screen(Vec3 p, Vec2 screen_px) const;
     // Inside the view volume, near and far planes included.
     bool in_frustum(Vec3 p) const;
+    // The box touches the view volume (conservative: a box near a corner may count).
+    bool intersects(const Bounds& b) const;
+
+    // GL matrices. The world is left-handed and GL's clip space right-handed;
+    // the view matrix flips Z, and this is the only place that does.
+    Mat4 view_matrix() const;
+    // For a viewport of the given width over height.
+    Mat4 projection_matrix(float aspect) const;
 
 private:
     float rect_aspect(float screen_aspect) const;

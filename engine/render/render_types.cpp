@@ -2,12 +2,18 @@
 
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/overlay_image.hpp"
 
 namespace mf {
 
 void register_render_types() {
     register_type<Camera>();
     register_type<ColorCorrectionEffect>();
+    register_type<MeshRenderer>();
+    register_type<Light>();
+    register_type<OverlayImage>();
 }
 
 }  // namespace mf

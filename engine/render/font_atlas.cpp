@@ -1,0 +1,105 @@
+#include "engine/render/font_atlas.hpp"
+
+#include <fstream>
+#include <iterator>
+
+#include <stb_truetype.h>
+
+namespace mf {
+
+namespace {
+constexpr int kFirstChar = 32;
+constexpr int kCharCount = 96;
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    return lines;
+}
+}  // namespace
+
+bool FontAtlas::load_first(const std::vector<std::filesystem::path>& files) {
+    for (const auto& f : files)
+        if (load(f)) return true;
+    return false;
+}
+
+bool FontAtlas::load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) return false;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(atlas_size) * atlas_size);
+    std::array<stbtt_bakedchar, kCharCount> baked{};
+    if (stbtt_BakeFontBitmap(ttf.data(), 0, bake_px, pixels.data(), atlas_size, atlas_size, kFirstChar, kCharCount,
+                             baked.data()) <= 0)
+        return false;
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    const float scale = stbtt_ScaleForPixelHeight(&info, bake_px);
+    ascent_ = ascent * scale;
+    descent_ = descent * scale;
+    gap_ = gap * scale;
+    for (int i = 0; i < kCharCount; ++i) {
+        const auto& b = baked[static_cast<std::size_t>(i)];
+        glyphs_[static_cast<std::size_t>(i)] = {b.x0, b.y0, b.x1, b.y1, b.xoff, b.yoff, b.xadvance};
+    }
+    pixels_ = std::move(pixels);
+    source_ = file;
+    loaded_ = true;
+    return true;
+}
+
+float FontAtlas::line_width(std::string_view line, float size_px) const {
+    float w = 0;
+    for (const char ch : line) {
+        const int c = static_cast<unsigned char>(ch) - kFirstChar;
+        if (c >= 0 && c < kCharCount) w += glyphs_[static_cast<std::size_t>(c)].xadvance;
+    }
+    return w * size_px / bake_px;
+}
+
+std::vector<GlyphQuad> FontAtlas::layout(std::string_view text, float size_px, TextAlignment align, Rect box) const {
+    std::vector<GlyphQuad> out;
+    if (!loaded_ || !(size_px > 0)) return out;
+    const float k = size_px / bake_px;
+    const auto lines = split_lines(text);
+    const float lh = line_height(size_px);
+    const float block = lh * static_cast<float>(lines.size());
+    const int a = static_cast<int>(align);
+    const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+    float top = box.max.y;
+    if (row == 1) top = box.center().y + block * 0.5f;
+    else if (row == 2) top = box.min.y + block;
+    const float inv = 1.f / atlas_size;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const float w = line_width(lines[li], size_px);
+        float x = box.min.x;
+        if (column == 1) x = box.center().x - w * 0.5f;
+        else if (column == 2) x = box.max.x - w;
+        const float baseline = top - static_cast<float>(li) * lh - ascent_ * k;
+        for (const char ch : lines[li]) {
+            const int c = static_cast<unsigned char>(ch) - kFirstChar;
+            if (c < 0 || c >= kCharCount) continue;
+            const Baked& g = glyphs_[static_cast<std::size_t>(c)];
+            if (g.x1 > g.x0 && g.y1 > g.y0) {
+                // Baked offsets are y-down from the baseline.
+                const float x0 = x + g.xoff * k;
+                const float y_top = baseline - g.yoff * k;
+                const float y_bottom = y_top - static_cast<float>(g.y1 - g.y0) * k;
+                const float x1 = x0 + static_cast<float>(g.x1 - g.x0) * k;
+                out.push_back({Rect{{x0, y_bottom}, {x1, y_top}}, {g.x0 * inv, g.y1 * inv}, {g.x1 * inv, g.y0 * inv}});
+            }
+            x += g.xadvance * k;
+        }
+    }
+    return out;
+}
+
+}  // namespace mf

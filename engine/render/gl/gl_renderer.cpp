@@ -1,0 +1,713 @@
+#include "engine/render/gl/gl_renderer.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <stb_image_write.h>
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+#include "engine/geometry/primitive.hpp"
+#include "engine/particles/particle_system.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/color_correction_effect.hpp"
+#include "engine/render/font_atlas.hpp"
+#include "engine/render/gl/gl_handles.hpp"
+#include "engine/render/gl/gl_shaders.hpp"
+#include "engine/render/gl/gl_sprite_batch.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh_data.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/overlay_image.hpp"
+#include "engine/render/render_state.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+
+namespace mf {
+
+namespace {
+
+struct GpuMesh {
+    gl::VertexArray vao;
+    gl::Buffer vbo;
+    GLsizei vertices = 0;
+};
+
+GpuMesh upload(const std::vector<MeshVertex>& verts) {
+    GpuMesh m;
+    m.vao = gl::make_vertex_array();
+    m.vbo = gl::make_buffer();
+    glBindVertexArray(m.vao.get());
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(MeshVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+    glBindVertexArray(0);
+    m.vertices = static_cast<GLsizei>(verts.size());
+    return m;
+}
+
+// One piece of geometry to draw this frame; pointers live for the frame only.
+struct Drawable {
+    SceneObject* object;
+    const MeshRenderer* renderer;  // may be null: a bare Primitive
+    const Primitive* primitive;    // may be null: a built-in mesh
+    const Material* material;
+    Mat4 world;
+};
+
+// Static level geometry merged per texture and layer.
+struct Batch {
+    std::string texture;
+    int layer = 0;
+    GpuMesh mesh;
+};
+
+struct LitUniforms {
+    GLint model, normal_matrix, view_proj, camera_pos, color, tint, glow, lit, texture, texture_scale, ambient,
+        light_count, light_pos, light_dir, light_color, fog_mode, fog, fog_color;
+};
+
+struct GpuTexture {
+    std::weak_ptr<Texture> source;
+    gl::Texture name;
+    std::uint32_t version = 0;
+};
+
+struct Offscreen {
+    gl::Framebuffer fbo;
+    gl::Texture color;
+    gl::Renderbuffer depth;
+    int width = 0, height = 0;
+};
+
+Vec4 vec(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+std::string mesh_key(const Drawable& d) {
+    if (d.renderer && !d.renderer->mesh.empty()) return "mesh:" + d.renderer->mesh.name;
+    const Primitive& p = *d.primitive;
+    return fmt::format("{}:{},{},{}:{}", static_cast<int>(p.shape), p.size.x, p.size.y, p.size.z, p.segments);
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    bool ready = false;
+    int width = 1280, height = 720;
+    RenderStats stats;
+    std::optional<std::filesystem::path> screenshot_request;
+    std::filesystem::path last_screenshot;
+    bool last_screenshot_ok = false;
+
+    gl::Program lit, sprite, post;
+    LitUniforms u{};
+    gl::SpriteBatch sprites;
+    gl::VertexArray empty_vao;
+    gl::Texture white;
+    gl::Texture font_texture;
+    FontAtlas font;
+    bool font_tried = false;
+    Offscreen offscreen;
+    RenderState fallback_state{nullptr, {}};
+    std::map<const Texture*, GpuTexture> textures;
+
+    std::vector<Batch> batches;
+    std::vector<std::pair<std::uint64_t, Mat4>> static_signature;
+    std::unordered_map<std::uint64_t, Mat4> last_pose;  // per object seq
+    std::unordered_set<std::uint64_t> moving;           // objects seen moving: drawn one by one
+    std::unordered_map<std::string, GpuMesh> meshes;     // unit and primitive meshes, local space
+    bool batches_dirty = true;
+
+    bool init(std::string* error);
+    void draw(World& world);
+    RenderState& state(World& world) {
+        RenderState* s = world.subsystem<RenderState>();
+        return s ? *s : fallback_state;
+    }
+
+    // Scene.
+    std::vector<Drawable> gather(World& world, RenderState& rs);
+    bool is_static(const Drawable& d) const;
+    void refresh_batches(const std::vector<Drawable>& drawables, RenderState& rs);
+    GpuMesh& mesh_for(const Drawable& d);
+
+    // Passes.
+    void draw_camera(World& world, RenderState& rs, Camera& cam, const std::vector<Drawable>& drawables);
+    void set_lighting(World& world, const RenderState& rs, const Camera& cam);
+    void draw_mesh(const GpuMesh& m, const Mat4& model, Color color, Color tint, float glow, bool lit);
+    void draw_particles(World& world, const RenderState& rs, const Camera& cam, const Mat4& view_proj);
+    void apply_color_correction(const ColorCorrectionEffect& effect, GLuint target, const Camera& cam);
+    void draw_overlays(World& world, RenderState& rs);
+    void draw_canvases(World& world, RenderState& rs);
+    void draw_screen_draws(RenderState& rs);
+    void draw_text(const Text& text, Rect box_px, float scale);
+    void take_screenshot(GLuint target);
+
+    GLuint texture_for(const TexturePtr& tex);
+    GLuint named_texture(const RenderState& rs, const std::string& name);
+    bool ensure_offscreen();
+    void load_font(World& world);
+    void count(int draws, int tris) {
+        stats.draw_calls += draws;
+        stats.triangles += tris;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+bool GlRenderer::Impl::init(std::string* error) {
+    std::string why;
+    lit = gl::build_program(gl::lit_shader(), gl::GlslDialect::desktop_330, &why);
+    if (lit) sprite = gl::build_program(gl::sprite_shader(), gl::GlslDialect::desktop_330, &why);
+    if (sprite) post = gl::build_program(gl::color_correction_shader(), gl::GlslDialect::desktop_330, &why);
+    if (!post) {
+        if (error) *error = why;
+        return false;
+    }
+    const GLuint p = lit.get();
+    u = {glGetUniformLocation(p, "u_model"),      glGetUniformLocation(p, "u_normal_matrix"),
+         glGetUniformLocation(p, "u_view_proj"),  glGetUniformLocation(p, "u_camera_pos"),
+         glGetUniformLocation(p, "u_color"),      glGetUniformLocation(p, "u_tint"),
+         glGetUniformLocation(p, "u_glow"),       glGetUniformLocation(p, "u_lit"),
+         glGetUniformLocation(p, "u_texture"),    glGetUniformLocation(p, "u_texture_scale"),
+         glGetUniformLocation(p, "u_ambient"),    glGetUniformLocation(p, "u_light_count"),
+         glGetUniformLocation(p, "u_light_pos"),  glGetUniformLocation(p, "u_light_dir"),
+         glGetUniformLocation(p, "u_light_color"), glGetUniformLocation(p, "u_fog_mode"),
+         glGetUniformLocation(p, "u_fog"),        glGetUniformLocation(p, "u_fog_color")};
+    if (!sprites.init()) {
+        if (error) *error = "could not make the sprite buffers";
+        return false;
+    }
+    empty_vao = gl::make_vertex_array();
+    white = gl::make_texture();
+    const unsigned char px[4] = {255, 255, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, white.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    ready = true;
+    return true;
+}
+
+void GlRenderer::Impl::load_font(World& world) {
+    if (font_tried) return;
+    font_tried = true;
+    const std::vector<std::filesystem::path> files{world.config().content_dir / "fonts" / "DejaVuSans.ttf",
+                                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    if (!font.load_first(files)) {
+        log_engine("no UI font could be loaded; text is not drawn");
+        return;
+    }
+    font_texture = gl::make_texture();
+    glBindTexture(GL_TEXTURE_2D, font_texture.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::atlas_size, FontAtlas::atlas_size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.pixels().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+GLuint GlRenderer::Impl::texture_for(const TexturePtr& tex) {
+    if (!tex) return white.get();
+    // Forget textures nobody holds any more.
+    std::erase_if(textures, [](const auto& kv) { return kv.second.source.expired(); });
+    GpuTexture& g = textures[tex.get()];
+    if (!g.name || g.source.lock() != tex) {
+        g = GpuTexture{tex, gl::make_texture(), 0};
+    }
+    glBindTexture(GL_TEXTURE_2D, g.name.get());
+    if (g.version != tex->version()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex->rgba().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        g.version = tex->version();
+    }
+    return g.name.get();
+}
+
+GLuint GlRenderer::Impl::named_texture(const RenderState& rs, const std::string& name) {
+    if (name.empty()) return white.get();
+    return texture_for(rs.textures().find(name));
+}
+
+// ---------------------------------------------------------------------------
+// Scene gathering and static batching
+
+std::vector<Drawable> GlRenderer::Impl::gather(World& world, RenderState& rs) {
+    std::vector<Drawable> out;
+    for (Primitive* p : world.find_all<Primitive>()) {
+        SceneObject& obj = p->object();
+        const MeshRenderer* r = obj.get<MeshRenderer>();
+        if (r && (!r->live() || r->shadow_mode == ShadowMode::shadows_only)) continue;
+        const Material& m = r ? r->draw_material() : rs.materials().for_tag(obj.tag());
+        out.push_back({&obj, r, r && !r->mesh.empty() ? nullptr : p, &m, obj.transform().world_matrix()});
+    }
+    for (MeshRenderer* r : world.find_all<MeshRenderer>()) {
+        SceneObject& obj = r->object();
+        if (r->mesh.empty() || r->shadow_mode == ShadowMode::shadows_only) continue;
+        if (obj.get<Primitive>()) continue;  // already gathered above
+        out.push_back({&obj, r, nullptr, &r->draw_material(), obj.transform().world_matrix()});
+    }
+    return out;
+}
+
+bool GlRenderer::Impl::is_static(const Drawable& d) const {
+    return d.primitive && !(d.renderer && d.renderer->has_own_materials()) && !d.material->blended() &&
+           !moving.contains(d.object->seq());
+}
+
+void GlRenderer::Impl::refresh_batches(const std::vector<Drawable>& drawables, RenderState& rs) {
+    // Whatever moved since the last frame stops being batched for good.
+    std::vector<std::pair<std::uint64_t, Mat4>> signature;
+    for (const Drawable& d : drawables) {
+        const std::uint64_t seq = d.object->seq();
+        const auto it = last_pose.find(seq);
+        if (it != last_pose.end() && it->second != d.world) moving.insert(seq);
+        last_pose[seq] = d.world;
+        if (is_static(d)) signature.emplace_back(seq, d.world);
+    }
+    if (!batches_dirty && signature == static_signature) return;
+    static_signature = std::move(signature);
+    batches_dirty = false;
+    batches.clear();
+    std::map<std::pair<std::string, int>, std::vector<MeshVertex>> groups;
+    for (const Drawable& d : drawables) {
+        if (!is_static(d)) continue;
+        auto& verts = groups[{d.material->main_texture(), d.object->layer()}];
+        append_flat(verts, d.primitive->local_triangles(), d.world, d.material->color());
+    }
+    for (auto& [key, verts] : groups) batches.push_back({key.first, key.second, upload(verts)});
+    (void)rs;
+}
+
+GpuMesh& GlRenderer::Impl::mesh_for(const Drawable& d) {
+    const std::string key = mesh_key(d);
+    auto it = meshes.find(key);
+    if (it != meshes.end()) return it->second;
+    std::vector<MeshVertex> verts;
+    const std::vector<Triangle> tris = d.renderer ? d.renderer->local_triangles() : d.primitive->local_triangles();
+    append_flat(verts, tris, identity_matrix(), Color::white());
+    return meshes.emplace(key, upload(verts)).first->second;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void GlRenderer::Impl::set_lighting(World& world, const RenderState& rs, const Camera& cam) {
+    const RenderSettings& s = rs.settings();
+    std::vector<Vec4> pos, dir, color;
+    bool has_sun = false;
+    for (const Light* l : world.find_all<Light>()) {
+        if (!l->live() || static_cast<int>(pos.size()) >= gl::max_lights) continue;
+        const Transform& tr = l->object().transform();
+        const float kind = l->type == LightType::directional ? 0.f : l->type == LightType::point ? 1.f : 2.f;
+        has_sun = has_sun || l->type == LightType::directional;
+        pos.emplace_back(tr.position(), kind);
+        dir.emplace_back(normalized(tr.forward()), std::cos(glm::radians(clamp(l->spot_angle, 1.f, 179.f) * 0.5f)));
+        color.emplace_back(Vec3(l->color.r, l->color.g, l->color.b) * l->intensity, l->range);
+    }
+    if (!has_sun && static_cast<int>(pos.size()) < gl::max_lights) {
+        pos.emplace_back(Vec3(0.f), 0.f);
+        dir.emplace_back(normalized(s.sun_direction), 0.f);
+        color.emplace_back(Vec3(s.sun_color.r, s.sun_color.g, s.sun_color.b) * s.sun_intensity, 0.f);
+    }
+    const auto n = static_cast<GLsizei>(pos.size());
+    glUniform1i(u.light_count, n);
+    if (n) {
+        glUniform4fv(u.light_pos, n, glm::value_ptr(pos[0]));
+        glUniform4fv(u.light_dir, n, glm::value_ptr(dir[0]));
+        glUniform4fv(u.light_color, n, glm::value_ptr(color[0]));
+    }
+    glUniform3f(u.ambient, s.ambient_color.r, s.ambient_color.g, s.ambient_color.b);
+    const int mode = !s.fog ? 0 : s.fog_mode == FogMode::linear ? 1 : s.fog_mode == FogMode::exponential ? 2 : 3;
+    glUniform1i(u.fog_mode, mode);
+    glUniform3f(u.fog, s.fog_start, s.fog_end, s.fog_density);
+    glUniform3f(u.fog_color, s.fog_color.r, s.fog_color.g, s.fog_color.b);
+    const Vec3 eye = cam.object().transform().position();
+    glUniform3f(u.camera_pos, eye.x, eye.y, eye.z);
+    glUniform1i(u.texture, 0);
+    glUniform1f(u.texture_scale, 0.25f);  // one texture repeat every 4 m
+}
+
+void GlRenderer::Impl::draw_mesh(const GpuMesh& m, const Mat4& model, Color color, Color tint, float glow, bool lit_on) {
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(u.normal_matrix, 1, GL_FALSE, glm::value_ptr(nm));
+    glUniform4fv(u.color, 1, glm::value_ptr(vec(color)));
+    glUniform4fv(u.tint, 1, glm::value_ptr(vec(tint)));
+    glUniform1f(u.glow, glow);
+    glUniform1i(u.lit, lit_on ? 1 : 0);
+    glBindVertexArray(m.vao.get());
+    glDrawArrays(GL_TRIANGLES, 0, m.vertices);
+    count(1, m.vertices / 3);
+}
+
+void GlRenderer::Impl::draw_camera(World& world, RenderState& rs, Camera& cam, const std::vector<Drawable>& drawables) {
+    const Vec4 vp = cam.viewport;
+    const int x = static_cast<int>(std::lround(vp.x * width)), y = static_cast<int>(std::lround(vp.y * height));
+    const int w = std::max(1, static_cast<int>(std::lround(vp.z * width)));
+    const int h = std::max(1, static_cast<int>(std::lround(vp.w * height)));
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glDepthMask(GL_TRUE);
+    if (cam.clear_depth_only) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        const Color sky = rs.settings().fog ? rs.settings().fog_color : cam.background;
+        glClearColor(sky.r, sky.g, sky.b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+
+    const Mat4 view_proj = cam.projection_matrix(static_cast<float>(w) / static_cast<float>(h)) * cam.view_matrix();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // outward faces wind clockwise once Z is flipped into GL's clip space
+    glDisable(GL_BLEND);
+    glUseProgram(lit.get());
+    glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+    set_lighting(world, rs, cam);
+    glActiveTexture(GL_TEXTURE0);
+
+    for (const Batch& b : batches) {
+        if (!cam.culling_mask.contains(b.layer)) continue;
+        glBindTexture(GL_TEXTURE_2D, named_texture(rs, b.texture));
+        draw_mesh(b.mesh, identity_matrix(), Color::white(), Color::white(), 0, true);
+    }
+    std::vector<const Drawable*> blended;
+    for (const Drawable& d : drawables) {
+        if (is_static(d) || !cam.culling_mask.contains(d.object->layer())) continue;
+        if (d.renderer && !cam.intersects(d.renderer->bounds())) continue;
+        if (d.material->blended()) {
+            blended.push_back(&d);
+            continue;
+        }
+        glBindTexture(GL_TEXTURE_2D, named_texture(rs, d.material->main_texture()));
+        draw_mesh(mesh_for(d), d.world, d.material->color(), d.material->tint(), d.material->glow(),
+                  d.material->shader() == ShaderKind::lit);
+    }
+    // Decals and flashes: far to near, blended, without writing depth.
+    const Vec3 eye = cam.object().transform().position();
+    std::sort(blended.begin(), blended.end(), [&](const Drawable* a, const Drawable* b) {
+        return distance(Vec3(a->world[3]), eye) > distance(Vec3(b->world[3]), eye);
+    });
+    if (!blended.empty()) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        for (const Drawable* d : blended) {
+            const bool additive = d->material->shader() == ShaderKind::additive;
+            glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            glBindTexture(GL_TEXTURE_2D, named_texture(rs, d->material->main_texture()));
+            draw_mesh(mesh_for(*d), d->world, d->material->color(), d->material->tint(), d->material->glow(), false);
+        }
+        glDepthMask(GL_TRUE);
+    }
+    glBindVertexArray(0);
+    draw_particles(world, rs, cam, view_proj);
+    glDisable(GL_CULL_FACE);
+}
+
+void GlRenderer::Impl::draw_particles(World& world, const RenderState& rs, const Camera& cam, const Mat4& view_proj) {
+    const auto systems = world.find_all<ParticleSystem>();
+    if (systems.empty()) return;
+    const std::size_t cap = static_cast<std::size_t>(std::max(rs.quality_level().particle_cap, 1));
+    const Transform& tr = cam.object().transform();
+    const Vec3 right = tr.right(), up = tr.up();
+    std::vector<Particle> buf;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    sprites.reset_stats();
+    sprites.begin(sprite.get(), view_proj);
+    for (const ParticleSystem* ps : systems) {
+        if (!ps->live() || !cam.culling_mask.contains(ps->object().layer())) continue;
+        ps->get_particles(buf, cap);
+        for (const Particle& p : buf) {
+            const float fade = p.lifetime > 0 ? clamp01(1.f - p.age / p.lifetime) : 1.f;
+            const Vec3 r = right * (p.size * 0.5f), u2 = up * (p.size * 0.5f);
+            const Vec3 q[4] = {p.position - r - u2, p.position + r - u2, p.position + r + u2, p.position - r + u2};
+            const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            Color c = p.colour;
+            c.a *= fade;
+            sprites.quad(q, uv, c, white.get(), gl::SpriteMode::soft_disc);
+        }
+    }
+    sprites.flush();
+    count(sprites.draw_calls(), sprites.triangles());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+bool GlRenderer::Impl::ensure_offscreen() {
+    if (offscreen.fbo && offscreen.width == width && offscreen.height == height) return true;
+    offscreen = Offscreen{gl::make_framebuffer(), gl::make_texture(), gl::make_renderbuffer(), width, height};
+    glBindTexture(GL_TEXTURE_2D, offscreen.color.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, offscreen.depth.get());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen.fbo.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, offscreen.color.get(), 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, offscreen.depth.get());
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!ok) offscreen = Offscreen{};
+    return ok;
+}
+
+void GlRenderer::Impl::apply_color_correction(const ColorCorrectionEffect& effect, GLuint target, const Camera& cam) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    const Vec4 vp = cam.viewport;
+    glViewport(static_cast<int>(std::lround(vp.x * width)), static_cast<int>(std::lround(vp.y * height)),
+               std::max(1, static_cast<int>(std::lround(vp.z * width))),
+               std::max(1, static_cast<int>(std::lround(vp.w * height))));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(post.get());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, offscreen.color.get());
+    glUniform1i(glGetUniformLocation(post.get(), "u_texture"), 0);
+    glUniform1f(glGetUniformLocation(post.get(), "u_saturation"), clamp01(effect.saturation));
+    glUniform4fv(glGetUniformLocation(post.get(), "u_tint"), 1, glm::value_ptr(vec(effect.tint)));
+    glBindVertexArray(empty_vao.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    count(1, 1);
+    // Later cameras draw over the corrected image with a fresh depth buffer.
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::Impl::draw_overlays(World& world, RenderState& rs) {
+    const auto overlays = rs.overlays(world);
+    if (overlays.empty()) return;
+    const float scale = static_cast<float>(height) / 1080.f;
+    for (const OverlayImage* o : overlays) {
+        const Vec2 f = o->screen_fraction();
+        const Vec2 c{f.x * width, f.y * height};
+        const Vec2 half = o->size.x > 0 && o->size.y > 0 ? o->size * scale * 0.5f
+                                                         : Vec2(static_cast<float>(width), static_cast<float>(height)) * 0.5f;
+        const Vec2 lo = o->size.x > 0 ? c - half : Vec2(0.f), hi = o->size.x > 0 ? c + half : half * 2.f;
+        const GLuint tex = o->texture() ? texture_for(o->texture()) : named_texture(rs, o->sprite.name);
+        sprites.rect(lo, hi, {0, 0}, {1, 1}, o->color, tex, gl::SpriteMode::texture);
+    }
+}
+
+void GlRenderer::Impl::draw_text(const Text& text, Rect box, float scale) {
+    if (!font.loaded() || text.text.empty()) return;
+    for (const GlyphQuad& q : font.layout(text.text, static_cast<float>(text.font_size) * scale, text.alignment, box))
+        sprites.rect(q.screen.min, q.screen.max, q.uv_min, q.uv_max, text.color, font_texture.get(),
+                     gl::SpriteMode::glyph);
+}
+
+void GlRenderer::Impl::draw_canvases(World& world, RenderState& rs) {
+    std::vector<Canvas*> canvases;
+    for (Canvas* c : world.find_all<Canvas>())
+        if (c->live()) canvases.push_back(c);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
+    const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
+    for (Canvas* canvas : canvases) {
+        const float k = canvas->scale_factor(screen);
+        const Vec2 offset = (screen - canvas->reference_size * k) * 0.5f;
+        auto to_px = [&](Rect r) { return Rect{r.min * k + offset, r.max * k + offset}; };
+        for (SceneObject* obj : canvas->object().descendants(true, false)) {
+            const RectTransform* rt = obj->get<RectTransform>();
+            if (!rt) continue;
+            const Rect box = to_px(rt->world_rect());
+            if (const Image* img = obj->get<Image>(); img && img->live()) {
+                Color c = img->color;
+                if (const Button* b = obj->get<Button>()) c = multiply(c, b->current_color());
+                Rect r = box;
+                Vec2 uv_max{1, 1};
+                if (img->type == ImageType::filled) {
+                    r.max.x = r.min.x + (r.max.x - r.min.x) * img->fill_amount();
+                    uv_max.x = img->fill_amount();
+                }
+                if (r.max.x > r.min.x)
+                    sprites.rect(r.min, r.max, {0, 0}, uv_max, c, named_texture(rs, img->sprite.name),
+                                 gl::SpriteMode::texture);
+            }
+            if (const Text* t = obj->get<Text>(); t && t->live()) draw_text(*t, box, k);
+        }
+    }
+}
+
+void GlRenderer::Impl::draw_screen_draws(RenderState& rs) {
+    for (const ScreenDraw& d : rs.screen_draws())
+        sprites.rect(d.rect.min, d.rect.max, {0, 0}, {1, 1}, d.tint, d.texture ? texture_for(d.texture) : white.get(),
+                     gl::SpriteMode::texture);
+}
+
+void GlRenderer::Impl::take_screenshot(GLuint target) {
+    const std::filesystem::path file = *screenshot_request;
+    screenshot_request.reset();
+    std::vector<unsigned char> px(static_cast<std::size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // GL's rows start at the bottom; PNG rows at the top. The window is opaque.
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<unsigned char> flipped(px.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&px[static_cast<std::size_t>(height - 1 - y) * row], row, &flipped[static_cast<std::size_t>(y) * row]);
+    for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    last_screenshot = file;
+    last_screenshot_ok =
+        stbi_write_png(file.string().c_str(), width, height, 4, flipped.data(), static_cast<int>(row)) != 0;
+    if (!last_screenshot_ok) log_engine("screenshot: could not write {}", file.string());
+}
+
+void GlRenderer::Impl::draw(World& world) {
+    RenderState& rs = state(world);
+    rs.set_screen_size({static_cast<float>(width), static_cast<float>(height)});
+    load_font(world);
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    const auto target = static_cast<GLuint>(bound);
+
+    const std::vector<Drawable> drawables = gather(world, rs);
+    refresh_batches(drawables, rs);
+
+    std::vector<Camera*> cameras;
+    for (Camera* c : world.find_all<Camera>())
+        if (c->live()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    const Camera* main = main_camera(world);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    if (cameras.empty()) {
+        const Color sky = rs.settings().fog_color;
+        glClearColor(sky.r * 0.3f, sky.g * 0.3f, sky.b * 0.3f, 1.f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (Camera* cam : cameras) {
+        cam->set_screen_aspect(static_cast<float>(width) / static_cast<float>(height));
+        const ColorCorrectionEffect* effect = nullptr;
+        if (cam == main)
+            for (const ColorCorrectionEffect* e : cam->object().get_all<ColorCorrectionEffect>())
+                if (e->live()) effect = e;
+        const bool corrected = effect && ensure_offscreen();
+        if (corrected) {
+            glBindFramebuffer(GL_FRAMEBUFFER, offscreen.fbo.get());
+            if (cam->clear_depth_only) {
+                // The effect reads a whole image; start from what is on screen.
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+                glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
+        }
+        draw_camera(world, rs, *cam, drawables);
+        if (corrected) apply_color_correction(*effect, target, *cam);
+    }
+
+    // Screen space: overlays, then canvases, then GUI-pass drawing on top.
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    sprites.reset_stats();
+    sprites.begin(sprite.get(), glm::ortho(0.f, static_cast<float>(width), 0.f, static_cast<float>(height), -1.f, 1.f));
+    draw_overlays(world, rs);
+    draw_canvases(world, rs);
+    draw_screen_draws(rs);
+    sprites.flush();
+    count(sprites.draw_calls(), sprites.triangles());
+    glDisable(GL_BLEND);
+    glUseProgram(0);
+
+    if (screenshot_request) take_screenshot(target);
+}
+
+// ---------------------------------------------------------------------------
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::init(std::string* error) {
+    // The render state must exist before the frame loop walks the subsystems.
+    if (World* w = World::current()) render_state(*w);
+    return impl_->init(error);
+}
+
+void GlRenderer::set_viewport(int width_px, int height_px) {
+    impl_->width = std::max(width_px, 1);
+    impl_->height = std::max(height_px, 1);
+    if (World* w = World::current())
+        if (auto* rs = w->subsystem<RenderState>())
+            rs->set_screen_size({static_cast<float>(impl_->width), static_cast<float>(impl_->height)});
+}
+
+int GlRenderer::viewport_width() const { return impl_->width; }
+int GlRenderer::viewport_height() const { return impl_->height; }
+
+void GlRenderer::request_screenshot(std::filesystem::path file) { impl_->screenshot_request = std::move(file); }
+bool GlRenderer::screenshot_pending() const { return impl_->screenshot_request.has_value(); }
+const std::filesystem::path& GlRenderer::last_screenshot() const { return impl_->last_screenshot; }
+bool GlRenderer::last_screenshot_ok() const { return impl_->last_screenshot_ok; }
+bool GlRenderer::initialised() const { return impl_->ready; }
+
+bool GlRenderer::check_es_shaders(std::string* error) const {
+    for (const gl::ShaderSource* s : {&gl::lit_shader(), &gl::sprite_shader(), &gl::color_correction_shader()})
+        if (!gl::build_program(*s, gl::GlslDialect::es_300, error)) return false;
+    return true;
+}
+
+const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+
+void GlRenderer::present(World& world) {
+    if (!impl_->ready) return;
+    const auto start = std::chrono::steady_clock::now();
+    impl_->stats = {};
+    impl_->draw(world);
+    impl_->stats.cpu_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void GlRenderer::object_destroyed(SceneObject& obj) {
+    impl_->last_pose.erase(obj.seq());
+    impl_->moving.erase(obj.seq());
+}
+
+void GlRenderer::scene_unloading(World&) {
+    impl_->batches.clear();
+    impl_->static_signature.clear();
+    impl_->batches_dirty = true;
+}
+
+}  // namespace mf

@@ -1,0 +1,32 @@
+#pragma once
+// Shader sources. Each body is written once; the version line is chosen at
+// compile time: "#version 330 core" on desktop, "#version 300 es" on phones.
+#include <string>
+#include <string_view>
+
+#include "engine/render/gl/gl_handles.hpp"
+
+namespace mf::gl {
+
+enum class GlslDialect { desktop_330, es_300 };
+
+struct ShaderSource {
+    const char* name;
+    std::string_view vertex;
+    std::string_view fragment;
+};
+
+// World geometry: flat-shaded, lit, textured by world position, fogged.
+const ShaderSource& lit_shader();
+// Screen and world sprites: UI quads, glyphs, overlays, particles.
+const ShaderSource& sprite_shader();
+// The full-screen colour correction pass.
+const ShaderSource& color_correction_shader();
+
+std::string versioned(std::string_view body, GlslDialect dialect);
+// The linked program, or an empty one with the reason in error.
+Program build_program(const ShaderSource& src, GlslDialect dialect, std::string* error);
+
+constexpr int max_lights = 8;
+
+}  // namespace mf::gl

@@ -1,0 +1,102 @@
+#include "engine/render/render_state.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/overlay_image.hpp"
+
+namespace mf {
+
+RenderState::RenderState(World* world, const std::filesystem::path& content_dir) : world_(world) {
+    load_content(content_dir);
+}
+
+void RenderState::load_content(const std::filesystem::path& content_dir) {
+    if (content_dir.empty()) return;
+    std::string error;
+    materials_.load_dir((content_dir / "materials").string(), error);
+    textures_.load_recipes((content_dir / "textures").string(), quality_level().texture_scale, error);
+    if (!error.empty()) log_engine("render content: {}", error);
+}
+
+void RenderState::set_quality(int level, bool apply_expensive) {
+    const int clamped = std::clamp(level, 0, static_cast<int>(quality_levels().size()) - 1);
+    if (world_) world_->set_quality_level(clamped);
+    else fallback_quality_ = clamped;
+    applied_expensive_ = apply_expensive;
+}
+
+int RenderState::quality() const {
+    const int level = world_ ? world_->quality_level() : fallback_quality_;
+    return std::clamp(level, 0, static_cast<int>(quality_levels().size()) - 1);
+}
+
+void RenderState::set_screen_size(Vec2 px) {
+    if (px.x >= 1 && px.y >= 1) screen_size_ = px;
+}
+
+void RenderState::draw_texture(Rect screen_rect, TexturePtr texture, Color tint) {
+    queued_.push_back({screen_rect, std::move(texture), tint});
+}
+
+std::vector<OverlayImage*> RenderState::overlays(World& world) const {
+    std::vector<OverlayImage*> out;
+    for (OverlayImage* o : world.find_all<OverlayImage>())
+        if (o->live() && o->object().layer() == OverlayImage::overlay_layer) out.push_back(o);
+    std::stable_sort(out.begin(), out.end(), [](const OverlayImage* a, const OverlayImage* b) {
+        return a->draw_order() != b->draw_order() ? a->draw_order() < b->draw_order() : a->seq() < b->seq();
+    });
+    return out;
+}
+
+void RenderState::present(World& world) {
+    ++presents_;
+    drawn_.swap(queued_);
+    queued_.clear();
+    update_visibility(world);
+}
+
+void RenderState::update_visibility(World& world) {
+    std::vector<const Camera*> cameras;
+    for (Camera* cam : world.find_all<Camera>()) {
+        cam->set_screen_aspect(screen_size_.x / screen_size_.y);
+        if (cam->live()) cameras.push_back(cam);
+    }
+    for (MeshRenderer* r : world.find_all<MeshRenderer>(true)) {
+        bool seen = false;
+        if (r->live()) {
+            const Bounds b = r->bounds();
+            const int layer = r->object().layer();
+            for (const Camera* cam : cameras)
+                if (cam->culling_mask.contains(layer) && cam->intersects(b)) {
+                    seen = true;
+                    break;
+                }
+        }
+        r->set_visible(seen);
+    }
+}
+
+RenderState& render_state(World& world) {
+    if (auto* s = world.subsystem<RenderState>()) return *s;
+    switch (world.phase()) {
+        case Phase::input:
+        case Phase::physics:
+        case Phase::advance:
+        case Phase::animate:
+        case Phase::present: {
+            // The subsystem list is being walked; adding now would break the walk.
+            static RenderState stand_in(nullptr, {});
+            static bool told = false;
+            if (!std::exchange(told, true)) log_engine("render state used before it was set up; defaults are used");
+            return stand_in;
+        }
+        default: return world.add_subsystem<RenderState>(&world, world.config().content_dir);
+    }
+}
+
+}  // namespace mf

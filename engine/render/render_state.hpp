@@ -1,0 +1,83 @@
+#pragma once
+// RenderState: the render data every run keeps, with or without a window:
+// render settings, the quality level, shared materials and procedural
+// textures, the screen size, GUI-pass screen drawing, and the visibility pass
+// that answers MeshRenderer::is_visible(). The GL renderer draws from it.
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/subsystem.hpp"
+#include "engine/math/math.hpp"
+#include "engine/render/material_library.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/ui/rect.hpp"
+
+namespace mf {
+
+class OverlayImage;
+
+struct ScreenDraw {
+    Rect rect;  // screen pixels, origin bottom-left
+    TexturePtr texture;  // nullptr = plain colour
+    Color tint;
+};
+
+class RenderState : public Subsystem {
+public:
+    // world may be null (a stand-in with defaults); content_dir holds
+    // materials/ and textures/.
+    RenderState(World* world, const std::filesystem::path& content_dir);
+
+    int order() const override { return -10; }  // before the GL renderer draws
+
+    RenderSettings& settings() { return settings_; }
+    const RenderSettings& settings() const { return settings_; }
+
+    // Quality: the level persists across scene loads. Both the cheap and the
+    // expensive parts apply at once; the flag is recorded for callers.
+    void set_quality(int level, bool apply_expensive = true);
+    int quality() const;
+    const QualityLevel& quality_level() const { return quality_levels()[static_cast<std::size_t>(quality())]; }
+    bool last_quality_applied_expensive() const { return applied_expensive_; }
+
+    // The screen the visibility pass and world_to_screen callers assume
+    // (1280x720 headless; the window keeps it at the drawable size).
+    Vec2 screen_size() const { return screen_size_; }
+    void set_screen_size(Vec2 px);
+
+    MaterialLibrary& materials() { return materials_; }
+    const MaterialLibrary& materials() const { return materials_; }
+    TextureLibrary& textures() { return textures_; }
+    const TextureLibrary& textures() const { return textures_; }
+
+    // GUI-pass drawing: queued during the frame, drawn above the UI.
+    void draw_texture(Rect screen_rect, TexturePtr texture, Color tint = Color::white());
+    const std::vector<ScreenDraw>& screen_draws() const { return drawn_; }
+
+    // Live overlays on the overlay layer, lowest z first (creation order on ties).
+    std::vector<OverlayImage*> overlays(World& world) const;
+
+    std::uint64_t presents() const { return presents_; }
+    void present(World& world) override;
+
+private:
+    void load_content(const std::filesystem::path& content_dir);
+    void update_visibility(World& world);
+
+    World* world_;
+    RenderSettings settings_;
+    bool applied_expensive_ = true;
+    int fallback_quality_ = 3;
+    Vec2 screen_size_{1280.f, 720.f};
+    MaterialLibrary materials_;
+    TextureLibrary textures_;
+    std::vector<ScreenDraw> queued_;
+    std::vector<ScreenDraw> drawn_;
+    std::uint64_t presents_ = 0;
+};
+
+// The world's RenderState, added on first use.
+RenderState& render_state(World& world);
+
+}  // namespace mf

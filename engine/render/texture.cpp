@@ -1,0 +1,194 @@
+#include "engine/render/texture.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+
+namespace mf {
+
+namespace {
+
+std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.f)); }
+
+Color color_of(const nlohmann::json& j, Color fallback) {
+    if (!j.is_array() || j.size() < 3) return fallback;
+    for (const auto& e : j)
+        if (!e.is_number()) return fallback;
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.f};
+}
+
+Color mix(Color a, Color b, float t) { return color_lerp(a, b, t); }
+
+Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// Fractal noise in [0,1]: a few octaves of perlin2, tiling is not needed
+// because the shader maps world positions, not per-face uvs.
+float fbm(float x, float y, int octaves) {
+    float sum = 0, amp = 0.5f, norm = 0, f = 1;
+    for (int i = 0; i < octaves; ++i) {
+        sum += amp * perlin2(x * f, y * f);
+        norm += amp;
+        amp *= 0.5f;
+        f *= 2.03f;
+    }
+    return sum / norm;
+}
+
+// Cheap stable per-cell random in [0,1].
+float cell_hash(int x, int y, int seed) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                      static_cast<std::uint32_t>(seed) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xFFFFu) / 65535.f;
+}
+
+struct Recipe {
+    std::string kind;
+    int size = 128;
+    int seed = 1;
+    float scale = 4;
+    Color base{0.8f, 0.8f, 0.8f, 1};
+    Color accent{0.5f, 0.5f, 0.5f, 1};
+};
+
+using Painter = Color (*)(const Recipe&, float u, float v);
+
+Color paint_noise(const Recipe& r, float u, float v) {
+    return mix(r.base, r.accent, fbm(u * r.scale + r.seed, v * r.scale, 4));
+}
+
+Color paint_concrete(const Recipe& r, float u, float v) {
+    const float n = fbm(u * r.scale + r.seed, v * r.scale, 5);
+    const float speck = cell_hash(static_cast<int>(u * 97), static_cast<int>(v * 97), r.seed) > 0.93f ? 0.9f : 1.f;
+    return shade(mix(r.base, r.accent, std::pow(n, 1.5f)), speck);
+}
+
+Color paint_bricks(const Recipe& r, float u, float v) {
+    const float rows = r.scale * 2, cols = r.scale;
+    const float y = v * rows;
+    const int row = static_cast<int>(std::floor(y));
+    const float x = u * cols + (row % 2 ? 0.5f : 0.f);
+    const int col = static_cast<int>(std::floor(x));
+    const float fx = x - col, fy = y - row;
+    const float mortar = 0.06f;
+    if (fx < mortar || fy < mortar * 2) return r.accent;
+    const float variation = 0.85f + 0.3f * cell_hash(col, row, r.seed);
+    return shade(r.base, variation * (0.9f + 0.2f * fbm(u * 16, v * 16, 2)));
+}
+
+Color paint_planks(const Recipe& r, float u, float v) {
+    const float x = u * r.scale;
+    const int plank = static_cast<int>(std::floor(x));
+    const float fx = x - plank;
+    if (fx < 0.04f) return shade(r.accent, 0.6f);
+    const float grain = 0.5f + 0.5f * std::sin((v * 40 + fbm(u * 6 + plank, v * 3, 3) * 6) + plank * 1.7f);
+    const float variation = 0.85f + 0.25f * cell_hash(plank, 0, r.seed);
+    return shade(mix(r.base, r.accent, grain * 0.5f), variation);
+}
+
+Color paint_metal(const Recipe& r, float u, float v) {
+    const float panel = r.scale;
+    const float px = u * panel - std::floor(u * panel), py = v * panel - std::floor(v * panel);
+    const float seam = (px < 0.02f || py < 0.02f) ? 0.55f : 1.f;
+    const float dx = px - 0.08f, dy = py - 0.08f;
+    const float rivet = dx * dx + dy * dy < 0.0009f ? 1.25f : 1.f;
+    const float streak = 0.9f + 0.1f * fbm(u * 2, v * 40, 3);
+    const float rust = std::clamp((fbm(u * 5 + r.seed, v * 5, 4) - 0.55f) * 4.f, 0.f, 1.f);
+    return shade(mix(r.base, r.accent, rust), seam * rivet * streak);
+}
+
+Color paint_grass(const Recipe& r, float u, float v) {
+    const float n = fbm(u * r.scale + r.seed, v * r.scale, 4);
+    const float blade = cell_hash(static_cast<int>(u * 128), static_cast<int>(v * 128), r.seed);
+    return shade(mix(r.base, r.accent, n), 0.85f + 0.3f * blade);
+}
+
+Painter painter_for(std::string_view kind) {
+    if (kind == "noise") return paint_noise;
+    if (kind == "concrete") return paint_concrete;
+    if (kind == "bricks") return paint_bricks;
+    if (kind == "planks") return paint_planks;
+    if (kind == "metal") return paint_metal;
+    if (kind == "grass") return paint_grass;
+    return nullptr;
+}
+
+}  // namespace
+
+Texture::Texture(int width, int height)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)),
+      rgba_(static_cast<std::size_t>(width_) * height_ * 4, 255) {}
+
+void Texture::set_pixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    auto* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    p[0] = to_byte(c.r);
+    p[1] = to_byte(c.g);
+    p[2] = to_byte(c.b);
+    p[3] = to_byte(c.a);
+}
+
+Color Texture::get_pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+    const auto* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+}
+
+TexturePtr create_texture(int width, int height) { return std::make_shared<Texture>(width, height); }
+
+TexturePtr generate_texture(const nlohmann::json& recipe, float size_scale, std::string& error) {
+    Recipe r;
+    if (!recipe.is_object() || !recipe.contains("kind") || !recipe["kind"].is_string()) {
+        error = "texture recipe needs a \"kind\"";
+        return nullptr;
+    }
+    r.kind = recipe["kind"].get<std::string>();
+    const Painter paint = painter_for(r.kind);
+    if (!paint) {
+        error = "unknown texture kind '" + r.kind + "'";
+        return nullptr;
+    }
+    r.size = std::clamp(recipe.value("size", 128), 8, 1024);
+    r.seed = recipe.value("seed", 1);
+    r.scale = recipe.value("scale", r.scale);
+    r.base = color_of(recipe.value("base", nlohmann::json()), r.base);
+    r.accent = color_of(recipe.value("accent", nlohmann::json()), r.accent);
+    const int size = std::clamp(static_cast<int>(static_cast<float>(r.size) * size_scale), 8, 2048);
+    auto tex = create_texture(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            tex->set_pixel(x, y, paint(r, (x + 0.5f) / size, (y + 0.5f) / size));
+    return tex;
+}
+
+int TextureLibrary::load_recipes(const std::string& dir, float size_scale, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return 0;
+    int made = 0;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        const auto j = nlohmann::json::parse(in, nullptr, false);
+        std::string why;
+        TexturePtr tex = j.is_discarded() ? nullptr : generate_texture(j, size_scale, why);
+        if (!tex) {
+            error += entry.path().filename().string() + ": " + (why.empty() ? "not valid JSON" : why) + "\n";
+            continue;
+        }
+        add(entry.path().stem().string(), std::move(tex));
+        ++made;
+    }
+    return made;
+}
+
+TexturePtr TextureLibrary::find(std::string_view name) const {
+    const auto it = textures_.find(name);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+}  // namespace mf
