@@ -17,7 +17,11 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
         .field("play_on_awake", &AudioSource::play_on_awake)
         .field("spatial_blend", &AudioSource::spatial_blend)
         .field("min_distance", &AudioSource::min_distance)
-        .field("max_distance", &AudioSource::max_distance);
+        .field("max_distance", &AudioSource::max_distance)
+        .field("rolloff", &AudioSource::rolloff)
+        .field("stereo_pan", &AudioSource::stereo_pan)
+        .field("doppler_level", &AudioSource::doppler_level)
+        .field("bypass_effects", &AudioSource::bypass_effects);
     t.method("play", &AudioSource::play, expose_calls)
         .method("pause", &AudioSource::pause, expose_calls)
         .method("unpause", &AudioSource::unpause, expose_calls)
@@ -58,6 +62,8 @@ void AudioSource::play_one_shot(AssetRef clip, float volume_scale) {
     one_shots_.push_back(Voice::start(clip_info(clip), safe_pitch(), scale));
     ++started_voices_;
     track();
+    if (AudioSystem* sys = object().world().subsystem<AudioSystem>())
+        sys->record(AudioSystem::OneShotRecord{object().path(), clip.name, scale, sys->audio_time()});
 }
 
 void AudioSource::play_scheduled(double audio_time) {
@@ -65,6 +71,8 @@ void AudioSource::play_scheduled(double audio_time) {
     stop_main();
     scheduled_at_ = audio_time;
     track();
+    if (AudioSystem* sys = object().world().subsystem<AudioSystem>())
+        sys->record(AudioSystem::ScheduleRecord{object().path(), clip_.name, audio_time});
 }
 
 void AudioSource::on_enable() {

@@ -14,6 +14,14 @@ namespace mf {
 
 class AudioSystem;
 
+// How a 3-D source fades with distance.
+enum class Rolloff { logarithmic, linear };
+
+template <>
+struct EnumNames<Rolloff> {
+    static constexpr std::pair<const char*, int> values[] = {{"Logarithmic", 0}, {"Linear", 1}};
+};
+
 class AudioSource : public Component {
 public:
     static constexpr const char* type_name = "AudioSource";
@@ -28,6 +36,12 @@ public:
     float spatial_blend = 0;  // 0 = 2-D, 1 = fully 3-D
     float min_distance = 1;
     float max_distance = 500;
+    // Logarithmic: inverse distance from min_distance, clamped at max_distance.
+    // Linear: full volume at min_distance down to silence at max_distance.
+    Rolloff rolloff = Rolloff::logarithmic;
+    float stereo_pan = 0;     // 2-D sources: -1 left .. 1 right
+    float doppler_level = 1;  // kept for content; the mix has no doppler shift
+    bool bypass_effects = false;  // kept for content; there are no effects to bypass
 
     const AssetRef& clip() const { return clip_; }
     // A different clip stops the main voice; one-shots carry on.
@@ -52,6 +66,8 @@ public:
     // Playback position of the main voice in seconds; 0 when stopped.
     float time() const { return state_ == State::stopped ? 0.f : static_cast<float>(main_.position); }
     const std::vector<Voice>& one_shots() const { return one_shots_; }
+    // Meaningful while playing or paused.
+    const Voice& main_voice() const { return main_; }
     // Main-voice starts plus one-shots since creation.
     int started_voices() const { return started_voices_; }
 

@@ -1,15 +1,47 @@
 #include "engine/audio/audio_system.hpp"
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/audio/openal_backend.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 
 namespace mf {
 
+namespace {
+template <class T>
+void keep_newest(std::vector<T>& list, T item) {
+    if (list.size() >= AudioSystem::record_limit) list.erase(list.begin());
+    list.push_back(std::move(item));
+}
+}  // namespace
+
+AudioSystem::AudioSystem() : backend_(std::make_unique<NullAudioBackend>()) {}
+AudioSystem::~AudioSystem() = default;
+
+bool AudioSystem::use_openal() {
+    std::string error;
+    auto openal = OpenAlBackend::open(error);
+    if (!openal) {
+        log_engine("audio: {}; staying silent", error);
+        return false;
+    }
+    log_engine("audio: {}", openal->description());
+    backend_ = std::move(openal);
+    return true;
+}
+
+void AudioSystem::use_null_backend() { backend_ = std::make_unique<NullAudioBackend>(); }
+
 void AudioSystem::track(AudioSource& source) { tracked_.emplace_back(&source); }
+
+void AudioSystem::record(OneShotRecord r) { keep_newest(one_shots_, std::move(r)); }
+void AudioSystem::record(ScheduleRecord r) { keep_newest(schedules_, std::move(r)); }
 
 void AudioSystem::present(World& world) {
     const double from = audio_time_;
-    if (!frozen_) audio_time_ += world.clock().real_dt;
+    // The backend's clock is read every frame, frozen or not, so thawing does not jump.
+    const double step = backend_->clock_step(world.clock().real_dt);
+    if (!frozen_) audio_time_ += step;
 
     // Sources that fell silent leave the list and rejoin on their next start.
     std::erase_if(tracked_, [&](const Handle<AudioSource>& h) {
@@ -21,6 +53,7 @@ void AudioSystem::present(World& world) {
         src->tracked_ = false;
         return true;
     });
+    backend_->sync(world, tracked_, clips_);
 }
 
 }  // namespace mf

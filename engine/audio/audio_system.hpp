@@ -1,10 +1,16 @@
 #pragma once
-// The null audio backend: no device, just the audio clock and the voices of
-// every source that is making sound. It runs in the present phase, after
-// rendering, and advances by the frame's unscaled delta, so pause menus
-// (time scale 0) keep their music and headless runs stay deterministic.
+// The audio system: the audio clock and the voices of every source that is
+// making sound, output through a backend (null by default, OpenAL when a
+// device opens). It runs in the present phase, after rendering. With the null
+// backend the clock advances by the frame's unscaled delta, so pause menus
+// (time scale 0) keep their music and headless runs stay deterministic; with
+// OpenAL it follows the device.
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/audio/audio_backend.hpp"
 #include "engine/audio/audio_clips.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/subsystem.hpp"
@@ -15,8 +21,33 @@ class AudioSource;
 
 class AudioSystem : public Subsystem {
 public:
+    // What tests ask about: one-shots and scheduled starts as they were asked for.
+    struct OneShotRecord {
+        std::string source;  // object path
+        std::string clip;
+        float volume_scale = 1;
+        double audio_time = 0;
+    };
+    struct ScheduleRecord {
+        std::string source;
+        std::string clip;
+        double start_at = 0;
+    };
+    static constexpr std::size_t record_limit = 256;  // the newest are kept
+
+    AudioSystem();
+    ~AudioSystem() override;
+
     int order() const override { return 100; }  // after the renderer in the present phase
     void present(World& world) override;
+
+    // Opens the default OpenAL device. False, keeping the current backend,
+    // when none opens; voices already playing carry on in either case.
+    bool use_openal();
+    // Closes any device.
+    void use_null_backend();
+    std::string_view backend_name() const { return backend_->name(); }
+    const AudioBackend& backend() const { return *backend_; }
 
     double audio_time() const { return audio_time_; }
     // Tests hold the clock still to check scheduled starts.
@@ -27,13 +58,20 @@ public:
     const AudioClips& clips() const { return clips_; }
     // Sources with a voice, a pause or a scheduled start.
     std::size_t tracked_sources() const { return tracked_.size(); }
+    const std::vector<OneShotRecord>& one_shot_records() const { return one_shots_; }
+    const std::vector<ScheduleRecord>& schedule_records() const { return schedules_; }
 
 private:
     friend class AudioSource;
     void track(AudioSource& source);
+    void record(OneShotRecord r);
+    void record(ScheduleRecord r);
 
     AudioClips clips_;
+    std::unique_ptr<AudioBackend> backend_;
     std::vector<Handle<AudioSource>> tracked_;
+    std::vector<OneShotRecord> one_shots_;
+    std::vector<ScheduleRecord> schedules_;
     double audio_time_ = 0;
     bool frozen_ = false;
 };

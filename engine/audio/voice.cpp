@@ -11,7 +11,9 @@ constexpr double kEndSlack = 1e-6;
 }  // namespace
 
 Voice Voice::start(const ClipInfo& info, float pitch, float volume_scale) {
+    static std::uint64_t next_id = 0;
     Voice v;
+    v.id = ++next_id;
     v.clip = info.name;
     v.length = info.length;
     v.position = pitch < 0 ? v.length : 0;

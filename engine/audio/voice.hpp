@@ -1,5 +1,6 @@
 #pragma once
 // One playing instance of a clip: the main voice of a source or a one-shot.
+#include <cstdint>
 #include <string>
 
 #include "engine/audio/clip_info.hpp"
@@ -7,6 +8,7 @@
 namespace mf {
 
 struct Voice {
+    std::uint64_t id = 0;  // unique per start, so a backend can tell a restart from the same voice
     std::string clip;
     double length = 1;
     double position = 0;  // seconds into the clip
