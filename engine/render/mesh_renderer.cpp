@@ -12,6 +12,8 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
         .field("bounds_size", &MeshRenderer::bounds_size);
 }
 
+void MeshRenderer::on_create() { render_state(object().world()); }
+
 const Material& MeshRenderer::shared_material() const {
     const MaterialLibrary& lib = render_state(object().world()).materials();
     return material.empty() ? lib.for_tag(object().tag()) : lib.get(material.name);

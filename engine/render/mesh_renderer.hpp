@@ -50,6 +50,9 @@ public:
     bool is_visible() const { return visible_; }
     void set_visible(bool v) { visible_ = v; }
 
+    // Makes sure the world has the render state whose pass computes visibility.
+    void on_create() override;
+
 private:
     std::vector<Material> own_;
     bool visible_ = false;
