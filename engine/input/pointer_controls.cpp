@@ -123,7 +123,7 @@ void PointerControls::release(const Context& ctx, int id, Vec2 canvas_point) {
     owned_.erase(it);
     let_go(p);
     // Down and up before the frame saw it: still one frame of held.
-    if (p.role == Role::button)
+    if (p.role == Role::button && p.fresh)
         if (auto* b = dynamic_cast<TouchButton*>(p.control.get())) taps_.push_back(b->control);
 }
 
@@ -165,6 +165,7 @@ void PointerControls::contribute(FrameInputs& out) const {
 }
 
 void PointerControls::end_frame() {
+    for (Owned& p : owned_) p.fresh = false;
     taps_.clear();
     look_px_ = Vec2{0.f};
 }

@@ -49,6 +49,7 @@ private:
         Role role = Role::look;
         Handle<Component> control;
         Vec2 last_px{0.f};
+        bool fresh = true;  // went down since the last frame
     };
     Owned* find(int id);
     void take(int id, Vec2 window_px, Vec2 canvas_point, Component& control);
