@@ -84,9 +84,9 @@ void Session::build_world() {
     world_->add_subsystem<AnimationSystem>(options_.content_dir);
     world_->add_subsystem<TouchControls>();
     AudioSystem& audio = world_->add_subsystem<AudioSystem>();
-    // Clip lengths are content; a content folder without sounds has none.
-    const auto clip_table = options_.content_dir / "sounds" / "clips.json";
-    if (std::string error; std::filesystem::exists(clip_table) && !audio.clips().load_table(clip_table, error)) {
+    // Clips are content (length tables, recipes, WAV and Ogg files); a content folder without sounds has none.
+    const auto sounds = options_.content_dir / "sounds";
+    if (std::string error; std::filesystem::is_directory(sounds) && !audio.clips().load_folder(sounds, error)) {
         err_ << "error: " << error << "\n";
         ++startup_problems_;
     }

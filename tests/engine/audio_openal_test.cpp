@@ -288,7 +288,9 @@ TEST_F(OpenAlTest, VoicesTakeAndGiveBackDeviceSources) {
     world_.step_frame(kFrame);
     EXPECT_EQ(openal->active_voices(), 0u);
     // The clock follows the device, which runs in real time.
-    EXPECT_GT(audio_.audio_time(), 0.1);
+    const double before = audio_.audio_time();
+    run_for(0.3);
+    EXPECT_GT(audio_.audio_time() - before, 0.1);
 }
 
 }  // namespace
