@@ -28,6 +28,22 @@ float polyline_length(Vec3 from, const std::vector<Vec3>& corners) {
     return len;
 }
 
+// The distance left along the corners the crowd steered by this frame; far
+// when the goal is not among them yet.
+float crowd_distance_left(const dtCrowdAgent& ag) {
+    constexpr float kFar = 1e9f;
+    if (ag.ncorners == 0) return 0;  // the corridor has nothing left to walk
+    if (!(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return kFar;
+    float len = 0;
+    Vec3 from = from_rc(ag.npos);
+    for (int i = 0; i < ag.ncorners; ++i) {
+        const Vec3 c = from_rc(ag.cornerVerts + 3 * i);
+        len += distance(from, c);
+        from = c;
+    }
+    return len;
+}
+
 void zero_motion(dtCrowdAgent& ag) {
     std::fill(ag.vel, ag.vel + 3, 0.f);
     std::fill(ag.dvel, ag.dvel + 3, 0.f);
@@ -170,8 +186,7 @@ void NavMeshAgent::after_crowd_update(float step) {
     Navigation& n = *nav();
     dtCrowdAgent& ag = *n.crowd()->getEditableAgent(crowd_index_);
     if (has_path_ && !arrived_ && !stopped_ && ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
-        const float left = remaining_distance();
-        if (left <= std::max(stopping_distance, kArriveSlack)) {
+        if (crowd_distance_left(ag) <= std::max(stopping_distance, kArriveSlack)) {
             arrived_ = true;
             halt();
             if (stopping_distance <= 0) {

@@ -25,6 +25,8 @@ public:
     float stopping_distance = 0.f;
 
     bool is_on_navmesh() const { return crowd_index_ >= 0; }
+    // The Detour crowd slot (-1 off the mesh), for tools and benchmarks.
+    int crowd_slot() const { return crowd_index_; }
     // False (and no path) when the destination cannot be reached even partly.
     bool set_destination(Vec3 target);
     bool has_path() const { return has_path_; }

@@ -60,6 +60,12 @@ void Navigation::set_navmesh(std::unique_ptr<NavMesh> mesh) {
         mesh_.reset();
         return;
     }
+    // Medium avoidance quality: the default adaptive sampling costs about twice as much per agent.
+    dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
+    avoidance.adaptiveDivs = 5;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 2;
+    crowd_->setObstacleAvoidanceParams(0, &avoidance);
     for (const auto& h : obstacles_)
         if (NavMeshObstacle* o = h.get()) carve(*o);
     for (const auto& h : agents_)
