@@ -1,0 +1,453 @@
+// Pixel tests of the GL renderer in a hidden window with a GL 3.3 core
+// context. They skip when there is no display or no context.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb_image.h>
+
+#include "engine/core/log.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/geometry/primitive.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/color_correction_effect.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/render_state.hpp"
+#include "engine/render/render_types.hpp"
+#include "engine/scene/template.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_types.hpp"
+
+namespace mf {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A hidden window and its context, made once per test process.
+class GlContext {
+public:
+    static GlContext* get() {
+        static std::unique_ptr<GlContext> ctx = make();
+        return ctx && ctx->ok_ ? ctx.get() : nullptr;
+    }
+    ~GlContext() {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+private:
+    static std::unique_ptr<GlContext> make() {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
+        auto ctx = std::make_unique<GlContext>();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        ctx->window_ = SDL_CreateWindow("render test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!ctx->window_) return ctx;
+        ctx->context_ = SDL_GL_CreateContext(ctx->window_);
+        ctx->ok_ = ctx->context_ && SDL_GL_MakeCurrent(ctx->window_, ctx->context_) == 0;
+        return ctx;
+    }
+
+public:
+    GlContext() = default;
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool ok_ = false;
+};
+
+// The renderer draws into whatever framebuffer is bound; the tests bind
+// their own so a hidden window's pixel ownership never matters.
+class RenderTarget {
+public:
+    RenderTarget(int w, int h) : w_(w), h_(h) {
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(2, rb_);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
+    }
+    ~RenderTarget() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(2, rb_);
+        glDeleteFramebuffers(1, &fbo_);
+    }
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    void bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
+    bool complete() const {
+        bind();
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    // x, y from the bottom-left.
+    Rgb pixel(int x, int y) const {
+        unsigned char p[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+    std::vector<unsigned char> all() const {
+        std::vector<unsigned char> px(static_cast<std::size_t>(w_) * h_ * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w_, h_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+
+private:
+    int w_, h_;
+    GLuint fbo_ = 0;
+    GLuint rb_[2] = {};
+};
+
+class RenderGlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!GlContext::get()) GTEST_SKIP() << "no display or no GL 3.3 context";
+        Log::instance().set_engine_to_stderr(false);
+        register_render_types();
+        register_geometry_types();
+        register_ui_types();
+        world_ = std::make_unique<World>(World::Config{MF_CONTENT_DIR, 0.02f, true});
+        renderer_ = &world_->add_subsystem<GlRenderer>();
+        std::string error;
+        ASSERT_TRUE(renderer_->init(&error)) << error;
+        renderer_->set_viewport(kWidth, kHeight);
+        target_ = std::make_unique<RenderTarget>(kWidth, kHeight);
+        ASSERT_TRUE(target_->complete());
+        RenderSettings& s = render_state(*world_).settings();
+        s.fog = false;
+        s.ambient_color = {0.2f, 0.2f, 0.2f, 1};
+        s.sun_intensity = 0;
+    }
+    void TearDown() override {
+        target_.reset();
+        world_.reset();
+        Log::instance().set_engine_to_stderr(true);
+    }
+
+    Camera& make_camera(const std::string& name = "Main Camera", Vec3 pos = {0, 0, 0}) {
+        SceneObject& obj = world_->create_object(name);
+        obj.transform().set_position(pos);
+        auto* cam = obj.add_component<Camera>();
+        cam->background = Color::black();
+        return *cam;
+    }
+
+    MeshRenderer& make_box(const std::string& name, Vec3 pos, Vec3 size, Color color, int layer = 0) {
+        SceneObject& obj = world_->create_object(name);
+        obj.set_layer(layer);
+        obj.transform().set_position(pos);
+        obj.add_component<Primitive>()->size = size;
+        auto* r = obj.add_component<MeshRenderer>();
+        r->materials()[0].set_color(color);
+        r->materials()[0].set_texture("_MainTex", "");
+        return *r;
+    }
+
+    Light& make_sun(Vec3 euler = {0, 0, 0}, float intensity = 1) {
+        SceneObject& obj = world_->create_object("Sun");
+        obj.transform().set_euler(euler);
+        auto* l = obj.add_component<Light>();
+        l->type = LightType::directional;
+        l->intensity = intensity;
+        return *l;
+    }
+
+    void present() {
+        target_->bind();
+        world_->step_frame(1.0 / 60);
+    }
+    Rgb centre() const { return target_->pixel(kWidth / 2, kHeight / 2); }
+
+    std::unique_ptr<World> world_;
+    GlRenderer* renderer_ = nullptr;
+    std::unique_ptr<RenderTarget> target_;
+};
+
+bool reddish(Rgb p) { return p.r > 100 && p.g < 40 && p.b < 40; }
+
+// --- World -----------------------------------------------------------------------
+
+TEST_F(RenderGlTest, ALitRedBoxAppearsWhereTheCameraMathsPutsIt) {
+    Camera& cam = make_camera();
+    Light& sun = make_sun();  // shining along +Z, onto the faces that look at the camera
+    MeshRenderer& box = make_box("Box", {1.5f, 0.5f, 6}, {1, 1, 1}, Color::red());
+    present();
+    const Vec3 at = cam.world_to_screen(box.object().transform().position(), {kWidth, kHeight});
+    ASSERT_GT(at.x, kWidth / 2.f) << "+X is to the right";
+    const Rgb lit = target_->pixel(static_cast<int>(at.x), static_cast<int>(at.y));
+    EXPECT_TRUE(reddish(lit)) << lit.r << "," << lit.g << "," << lit.b;
+    // Nothing at the mirrored spots, nor at the screen centre.
+    for (const Rgb p : {target_->pixel(kWidth - static_cast<int>(at.x), static_cast<int>(at.y)),
+                        target_->pixel(static_cast<int>(at.x), kHeight - static_cast<int>(at.y)), centre()})
+        EXPECT_FALSE(reddish(p));
+    EXPECT_GT(renderer_->stats().draw_calls, 0);
+    EXPECT_GE(renderer_->stats().triangles, 12);
+
+    // The light does the lighting: turned away, only the dim ambient is left.
+    sun.object().transform().set_euler({0, 180, 0});
+    present();
+    const Rgb dim = target_->pixel(static_cast<int>(at.x), static_cast<int>(at.y));
+    EXPECT_LT(dim.r, lit.r / 2);
+}
+
+TEST_F(RenderGlTest, ABoxStraightAheadFillsTheScreenCentre) {
+    make_camera();
+    make_sun();
+    make_box("Box", {0, 0, 5}, {1, 1, 1}, Color::red());
+    present();
+    EXPECT_TRUE(reddish(centre()));
+    EXPECT_FALSE(reddish(target_->pixel(2, 2)));
+}
+
+TEST_F(RenderGlTest, FogBlendsTowardTheFogColourWithDistance) {
+    RenderSettings& s = render_state(*world_).settings();
+    s.fog = true;
+    s.fog_mode = FogMode::linear;
+    s.fog_start = 0;
+    s.fog_end = 60;
+    s.fog_color = {0, 0, 1, 1};
+    Camera& cam = make_camera();
+    make_sun();
+    // Three red slabs side by side, further and further away.
+    const float dist[] = {6, 25, 45};
+    const float x[] = {-0.55f, 0, 0.55f};  // as fractions of each distance, to spread them across the view
+    std::vector<Rgb> seen;
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 pos{x[i] * dist[i], 0, dist[i]};
+        make_box("Slab " + std::to_string(i), pos, Vec3(0.2f * dist[i]), Color::red());
+    }
+    present();
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 at = cam.world_to_screen({x[i] * dist[i], 0, dist[i] - 0.1f * dist[i]}, {kWidth, kHeight});
+        seen.push_back(target_->pixel(static_cast<int>(at.x), static_cast<int>(at.y)));
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_GT(seen[i].r + seen[i].b, 60) << "slab " << i << " drawn";
+    EXPECT_GT(seen[0].r, seen[1].r);
+    EXPECT_GT(seen[1].r, seen[2].r);
+    EXPECT_LT(seen[0].b, seen[1].b);
+    EXPECT_LT(seen[1].b, seen[2].b);
+    // The sky is the fog.
+    const Rgb sky = target_->pixel(5, kHeight - 5);
+    EXPECT_EQ(sky.r, 0);
+    EXPECT_GT(sky.b, 240);
+}
+
+TEST_F(RenderGlTest, TheWeaponCameraDrawsItsLayerOverTheWorld) {
+    Camera& main = make_camera();
+    main.culling_mask = LayerMask{~(1u << 8)};
+    Camera& weapon = make_camera("Weapon Camera");
+    weapon.depth = 1;
+    weapon.clear_depth_only = true;
+    weapon.culling_mask = LayerMask::of(8);
+    make_sun();
+    make_box("Wall", {0, 0, 5}, {20, 20, 1}, {0, 1, 0, 1});
+    // The gun sits behind the wall, yet it must show: its camera starts from a fresh depth buffer.
+    make_box("Gun", {0, 0, 8}, {1, 1, 1}, Color::red(), 8);
+    present();
+    EXPECT_TRUE(reddish(centre()));
+    const Rgb side = target_->pixel(20, kHeight / 2);
+    EXPECT_GT(side.g, 100) << "the world is still there around the gun";
+
+    weapon.set_enabled(false);
+    present();
+    EXPECT_FALSE(reddish(centre())) << "the main camera does not draw the weapon layer";
+    EXPECT_GT(centre().g, 100);
+}
+
+TEST_F(RenderGlTest, ColourCorrectionChangesTheMainImageOnly) {
+    Camera& main = make_camera();
+    main.culling_mask = LayerMask{~(1u << 8)};
+    Camera& weapon = make_camera("Weapon Camera");
+    weapon.depth = 1;
+    weapon.clear_depth_only = true;
+    weapon.culling_mask = LayerMask::of(8);
+    make_sun();
+    make_box("Wall", {0, 0, 5}, {20, 20, 1}, {0, 1, 0, 1});
+    make_box("Gun", {0, -1, 3}, {0.5f, 0.5f, 0.5f}, Color::red(), 8);
+    auto* effect = main.object().add_component<ColorCorrectionEffect>();
+    effect->set_enabled(false);
+    present();
+    const Rgb before = target_->pixel(20, kHeight / 2);
+    const Vec3 gun_at = main.world_to_screen({0, -1, 2.75f}, {kWidth, kHeight});
+    ASSERT_GT(before.g, 100);
+    ASSERT_LT(before.r, 20);
+
+    struct Case {
+        const char* what;
+        float saturation;
+        Color tint;
+    };
+    const Case cases[] = {{"greyscale", 0, Color::white()}, {"half red", 1, {1, 0.5f, 0.5f, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        effect->saturation = c.saturation;
+        effect->tint = c.tint;
+        effect->set_enabled(true);
+        present();
+        const Rgb after = target_->pixel(20, kHeight / 2);
+        // What the shader promises: mix toward the luminance, then multiply.
+        const float g = before.g / 255.f, grey = 0.587f * g;
+        const float expect_g = (grey + (g - grey) * c.saturation) * c.tint.g;
+        const float expect_r = grey * (1 - c.saturation) * c.tint.r;
+        EXPECT_NEAR(after.g, expect_g * 255, 4);
+        EXPECT_NEAR(after.r, expect_r * 255, 4);
+        // The weapon camera draws after the effect, in full colour.
+        EXPECT_TRUE(reddish(target_->pixel(static_cast<int>(gun_at.x), static_cast<int>(gun_at.y))));
+    }
+}
+
+// --- UI --------------------------------------------------------------------------
+
+class RenderUiTest : public RenderGlTest {
+protected:
+    SceneObject& make_canvas() {
+        SceneObject& c = world_->create_object("HUD");
+        c.add_component<Canvas>();
+        return c;
+    }
+    // A centred rect in reference pixels.
+    SceneObject& make_widget(SceneObject& canvas, const std::string& name, Vec2 pos, Vec2 size) {
+        SceneObject& w = world_->create_object(name, &canvas);
+        auto* rt = w.add_component<RectTransform>();
+        rt->anchored_position = pos;
+        rt->size = size;
+        return w;
+    }
+    // The widget's rect on screen, in pixels from the bottom-left.
+    static Rect screen_rect(const SceneObject& w) {
+        const Rect r = w.get<RectTransform>()->world_rect();
+        const float k = w.parent()->get<Canvas>()->scale_factor({kWidth, kHeight});
+        return {r.min * k, r.max * k};
+    }
+};
+
+TEST_F(RenderUiTest, ATextLabelDrawsInsideItsRect) {
+    SceneObject& canvas = make_canvas();
+    SceneObject& label = make_widget(canvas, "Kills", {-300, 200}, {900, 240});
+    auto* text = label.add_component<Text>();
+    text->text = "KILLS 27";
+    text->font_size = 150;
+    text->alignment = TextAlignment::middle_center;
+    text->color = {1, 1, 0, 1};
+    present();
+    const Rect r = screen_rect(label);
+    const auto px = target_->all();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned char* p = &px[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            if (p[0] < 128 || p[1] < 128) continue;
+            (r.contains({x + 0.5f, y + 0.5f}) ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 60) << "glyph pixels in the rect";
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RenderUiTest, AButtonIsTintedWhilePressedAndAFilledImageFillsFromTheLeft) {
+    SceneObject& canvas = make_canvas();
+    SceneObject& button = make_widget(canvas, "Fire", {400, -200}, {300, 300});
+    button.add_component<Image>();
+    auto* b = button.add_component<Button>();
+    SceneObject& bar = make_widget(canvas, "Health", {-400, -200}, {600, 120});
+    auto* fill = bar.add_component<Image>();
+    fill->type = ImageType::filled;
+    fill->set_fill_amount(0.25f);
+    fill->color = {0, 1, 0, 1};
+    present();
+    const Rect r = screen_rect(button);
+    const auto inside = [&] { return target_->pixel(static_cast<int>(r.center().x), static_cast<int>(r.center().y)); };
+    EXPECT_EQ(inside().r, 255);
+
+    b->pointer_down();
+    present();
+    EXPECT_NEAR(inside().r, b->pressed_color.r * 255, 2);
+    b->pointer_up();
+    present();
+    EXPECT_EQ(inside().r, 255);
+
+    const Rect fr = screen_rect(bar);
+    const int y = static_cast<int>(fr.center().y);
+    EXPECT_EQ(target_->pixel(static_cast<int>(fr.min.x + fr.size().x * 0.1f), y).g, 255);
+    EXPECT_LT(target_->pixel(static_cast<int>(fr.min.x + fr.size().x * 0.5f), y).g, 100);
+}
+
+// --- Shaders, screenshots, batching ----------------------------------------------
+
+TEST_F(RenderGlTest, TheShadersAlsoCompileForPhones) {
+    if (!epoxy_has_gl_extension("GL_ARB_ES3_compatibility")) GTEST_SKIP() << "no ES 3.0 shaders on this driver";
+    std::string error;
+    EXPECT_TRUE(renderer_->check_es_shaders(&error)) << error;
+}
+
+TEST_F(RenderGlTest, AScreenshotIsWrittenAfterTheNextFrame) {
+    make_camera();
+    make_sun();
+    make_box("Box", {0, 0, 5}, {1, 1, 1}, Color::red());
+    const auto file = std::filesystem::path(::testing::TempDir()) / "render_gl_shot.png";
+    std::filesystem::remove(file);
+    renderer_->request_screenshot(file);
+    EXPECT_TRUE(renderer_->screenshot_pending());
+    present();
+    EXPECT_FALSE(renderer_->screenshot_pending());
+    EXPECT_TRUE(renderer_->last_screenshot_ok());
+    int w = 0, h = 0, n = 0;
+    unsigned char* img = stbi_load(file.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    // Top row first in the file: the centre pixel is the same either way; the
+    // top-left corner is sky, not box.
+    const unsigned char* c = &img[(static_cast<std::size_t>(h / 2) * w + w / 2) * 3];
+    EXPECT_GT(c[0], 100);
+    EXPECT_LT(c[1], 40);
+    stbi_image_free(img);
+}
+
+TEST_F(RenderGlTest, TheTestLevelDrawsInFewCallsAndStaysBatched) {
+    std::string error;
+    const auto tpl = world_->templates().load("templates/levels/proving_ground.json", &error);
+    ASSERT_NE(tpl, nullptr) << error;
+    world_->instantiate(*tpl);
+    Camera& cam = make_camera("Main Camera", {0, 1.7f, -25});
+    render_state(*world_).settings() = RenderSettings{};
+    present();
+    const int calls = renderer_->stats().draw_calls;
+    EXPECT_LE(calls, 20);
+    EXPECT_GT(renderer_->stats().triangles, 100);
+    // Looking around does not rebuild or split the batches.
+    cam.object().transform().set_euler({0, 90, 0});
+    present();
+    EXPECT_LE(renderer_->stats().draw_calls, calls);
+}
+
+}  // namespace
+}  // namespace mf
