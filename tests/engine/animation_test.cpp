@@ -84,12 +84,15 @@ constexpr const char* kAttack = R"({"length": 0.5,
 constexpr const char* kAim = R"({"length": 1,
   "curves": [{"path": "Spine", "property": "position.x", "keys": [[0, 10]]}]})";
 constexpr const char* kZombie = R"({
-  "parameters": {"Attacking": false},
+  "parameters": {"Attacking": false, "Stopping": false},
   "layers": [
     {"name": "Base", "default": "Idle",
      "states": [{"name": "Idle", "clip": "animations/idle.json", "loop": true},
-                {"name": "Attack", "clip": "animations/attack.json"}],
+                {"name": "Attack", "clip": "animations/attack.json"},
+                {"name": "Walk", "clip": "animations/idle.json", "loop": true}],
      "transitions": [{"from": "Attack", "to": "Idle", "exit_time": 1},
+                     {"from": "Walk", "to": "Idle", "exit_time": 0.5,
+                      "conditions": [{"param": "Stopping", "value": true}]},
                      {"from": "Idle", "to": "Attack", "conditions": [{"param": "Attacking", "value": true}]}]},
     {"name": "Upper", "weight": 0.3,
      "states": [{"name": "Aim", "clip": "animations/aim.json", "loop": true}]}]})";
@@ -193,6 +196,18 @@ TEST_F(AnimationTest, BoolParameterDrivesTransition) {
     run(0.5);
     EXPECT_EQ(a.current_state(), "Idle");
     run(0.5);
+    EXPECT_EQ(a.current_state(), "Idle");
+}
+
+TEST_F(AnimationTest, ExitTimeInsideALoopWaitsForTheNextCycle) {
+    Animator& a = zombie();
+    a.play("Walk");
+    run(0.75);
+    a.set_bool("Stopping", true);  // too late for this cycle's 0.5
+    run(0.5);
+    EXPECT_EQ(a.current_state(), "Walk");
+    EXPECT_FLOAT_EQ(a.normalized_time(), 1.25f);  // controller states count their loops
+    run(0.25);
     EXPECT_EQ(a.current_state(), "Idle");
 }
 
