@@ -436,5 +436,39 @@ TEST_F(AudioTest, GlobalVolumeSurvivesTheSplashToMenuLoad) {
     EXPECT_NEAR(src->time(), 0.1f, 1e-4);
 }
 
+// --- Records and data fields -------------------------------------------------
+
+TEST_F(AudioTest, OneShotsAndSchedulesAreRecordedWithTheAudioTime) {
+    AudioSource& src = make_source();
+    frames(30);
+    src.play_one_shot({"shot"}, 0.25f);
+    src.play_scheduled(2.5);
+    ASSERT_EQ(audio_.one_shot_records().size(), 1u);
+    const auto& shot = audio_.one_shot_records()[0];
+    EXPECT_EQ(shot.source, "Speaker");
+    EXPECT_EQ(shot.clip, "shot");
+    EXPECT_FLOAT_EQ(shot.volume_scale, 0.25f);
+    EXPECT_NEAR(shot.audio_time, 0.5, 1e-9);
+    ASSERT_EQ(audio_.schedule_records().size(), 1u);
+    EXPECT_EQ(audio_.schedule_records()[0].clip, "music");
+    EXPECT_EQ(audio_.schedule_records()[0].start_at, 2.5);
+
+    // A long session keeps only the newest.
+    for (std::size_t i = 0; i < AudioSystem::record_limit + 5; ++i) src.play_one_shot({"shot"}, 1);
+    EXPECT_EQ(audio_.one_shot_records().size(), AudioSystem::record_limit);
+    EXPECT_FLOAT_EQ(audio_.one_shot_records().front().volume_scale, 1.f);
+}
+
+TEST_F(AudioTest, RolloffAndPanComeFromSceneData) {
+    AudioSource& src = make_source();
+    std::string error;
+    ASSERT_TRUE(set_field_from_text(src, "rolloff", "\"Linear\"", error)) << error;
+    ASSERT_TRUE(set_field_from_text(src, "stereo_pan", "-0.5", error)) << error;
+    EXPECT_EQ(src.rolloff, Rolloff::linear);
+    EXPECT_FLOAT_EQ(src.stereo_pan, -0.5f);
+    EXPECT_FALSE(set_field_from_text(src, "rolloff", "\"Cubic\"", error));
+    EXPECT_EQ(src.rolloff, Rolloff::linear);
+}
+
 }  // namespace
 }  // namespace mf
