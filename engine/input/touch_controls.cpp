@@ -10,15 +10,23 @@ namespace mf {
 namespace {
 
 constexpr int kMousePointer = 0;
-const Vec2 kDefaultReference{1920.f, 1080.f};
 
 bool shown(const SceneObject* o) { return o && o->active_in_hierarchy() && !o->destroy_requested(); }
 
 }  // namespace
 
-Vec2 TouchControls::window_to_canvas(Vec2 window_px, Vec2 screen_px, Vec2 reference) {
-    if (!(screen_px.x > 0) || !(screen_px.y > 0)) return window_px;
-    return Vec2{window_px.x / screen_px.x * reference.x, (1.f - window_px.y / screen_px.y) * reference.y};
+Vec2 TouchControls::window_to_canvas(Vec2 window_px, Vec2 screen_px, const Canvas& canvas) {
+    const float k = canvas.scale_factor(screen_px);
+    const Vec2 offset = (screen_px - canvas.reference_size * k) * 0.5f;
+    const Vec2 from_bottom{window_px.x, screen_px.y - window_px.y};
+    return (from_bottom - offset) / k;
+}
+
+void TouchControls::release_all() {
+    devices_.release_all();
+    pointers_.drop_all();
+    fingers_.clear();
+    mouse_pointer_down_ = false;
 }
 
 void TouchControls::script_hold(std::string name, int frames) {
@@ -69,7 +77,8 @@ int TouchControls::pointer_for_finger(std::int64_t finger) {
 void TouchControls::dispatch_pointer(const PointerControls::Context& ctx, const InputEvent& e) {
     using Kind = InputEvent::Kind;
     const Canvas* c = ctx.canvas ? ctx.canvas->get<Canvas>() : nullptr;
-    const Vec2 point = window_to_canvas(e.position, screen_px_, c ? c->reference_size : kDefaultReference);
+    const Canvas fallback;
+    const Vec2 point = window_to_canvas(e.position, screen_px_, c ? *c : fallback);
     switch (e.kind) {
         case Kind::touch_down:
             pointers_.press(ctx, pointer_for_finger(e.finger), e.position, point);

@@ -26,6 +26,8 @@
 
 namespace mf {
 
+class Canvas;
+
 class TouchControls : public Subsystem {
 public:
     // Ahead of everything else in the input phase: this frame's readings are
@@ -74,8 +76,12 @@ public:
     void input(World& world) override;
     void scene_unloading(World&) override;
 
-    // Window pixels (origin top-left) to reference-canvas pixels (origin bottom-left).
-    static Vec2 window_to_canvas(Vec2 window_px, Vec2 screen_px, Vec2 reference);
+    // Window pixels (origin top-left) to reference-canvas pixels (origin
+    // bottom-left), undoing the canvas's uniform scale and centring on screen.
+    static Vec2 window_to_canvas(Vec2 window_px, Vec2 screen_px, const Canvas& canvas);
+
+    // Focus lost: nothing stays held (the keys' ups will never arrive).
+    void release_all();
 
 private:
     struct ScriptAxis {

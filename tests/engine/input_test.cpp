@@ -482,17 +482,39 @@ TEST_F(OnScreenTest, HiddenCanvasReadsReleasedWithoutEdgesWhileKeysStillWork) {
     EXPECT_TRUE(kit.went_down("Fire"));
 }
 
-TEST(InputCoordinates, WindowPixelsMapOntoTheReferenceCanvas) {
+TEST(InputCoordinates, WindowPixelsMapOntoTheCanvasAsItIsDrawn) {
     struct Case {
-        Vec2 window, screen, expected;
+        const char* what;
+        Vec2 screen;
+        float match;
+        Vec2 window, expected;
     };
     const Case cases[] = {
-        {{0, 0}, {1280, 720}, {0, 1080}},
-        {{1280, 720}, {1280, 720}, {1920, 0}},
-        {{640, 180}, {1280, 720}, {960, 810}},
+        {"same aspect, top-left", {1280, 720}, 0.5f, {0, 0}, {0, 1080}},
+        {"same aspect, bottom-right", {1280, 720}, 0.5f, {1280, 720}, {1920, 0}},
+        {"same aspect, inside", {1280, 720}, 0.5f, {640, 180}, {960, 810}},
+        {"twice the reference", {3840, 2160}, 0.5f, {1920, 1080}, {960, 540}},
+        {"wider, matched on height: bars left and right", {2160, 1080}, 1.f, {120, 1080}, {0, 0}},
+        {"wider, matched on height: far corner", {2160, 1080}, 1.f, {2040, 0}, {1920, 1080}},
     };
-    for (const Case& k : cases)
-        EXPECT_EQ(TouchControls::window_to_canvas(k.window, k.screen, {1920, 1080}), k.expected);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Canvas c;
+        c.match = k.match;
+        const Vec2 p = TouchControls::window_to_canvas(k.window, k.screen, c);
+        EXPECT_NEAR(p.x, k.expected.x, 1e-3f);
+        EXPECT_NEAR(p.y, k.expected.y, 1e-3f);
+    }
+}
+
+TEST_F(InputTest, ReleaseAllLetsGoOfEverything) {
+    feed({key(KeyCode::r, true), pad_button(PadButton::dpad_left, true)});
+    step();
+    kit.release_all();
+    step();
+    EXPECT_FALSE(kit.held("Reload"));
+    EXPECT_TRUE(kit.went_up("Reload"));
+    EXPECT_EQ(kit.axis_raw("Xbox Dpad X"), 0.f);
 }
 
 }  // namespace
