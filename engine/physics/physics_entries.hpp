@@ -42,6 +42,7 @@ struct ColliderEntry {
     Handle<Collider> handle;
     std::uint64_t seq = 0;
     std::uint64_t key = 0;  // packed handle id: pair tables use it
+    ShapeKind kind = ShapeKind::box;
     ShapeKey shape_key;
     bool built = false;
     std::unique_ptr<btCollisionShape> shape;

@@ -37,27 +37,37 @@ std::uint64_t chain_signature(const SceneObject& obj) {
 
 Vec3 abs3(Vec3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
 
-ShapeKey make_key(const Collider& c, bool convex) {
+ShapeKind kind_of(const Collider& c) {
+    if (dynamic_cast<const BoxCollider*>(&c)) return ShapeKind::box;
+    if (dynamic_cast<const SphereCollider*>(&c)) return ShapeKind::sphere;
+    if (dynamic_cast<const CapsuleCollider*>(&c)) return ShapeKind::capsule;
+    return ShapeKind::mesh;
+}
+
+// Runs for every collider before every query: no casts beyond the known kind.
+ShapeKey make_key(const Collider& c, ShapeKind kind, bool convex) {
     ShapeKey k;
+    k.kind = kind;
     k.center = c.center;
     k.scale = c.object().transform().lossy_scale();
     k.convex = convex;
-    if (const auto* b = dynamic_cast<const BoxCollider*>(&c)) {
-        k.kind = ShapeKind::box;
-        k.dims = b->size;
-    } else if (const auto* s = dynamic_cast<const SphereCollider*>(&c)) {
-        k.kind = ShapeKind::sphere;
-        k.dims = {s->radius, 0.f, 0.f};
-    } else if (const auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-        k.kind = ShapeKind::capsule;
-        k.dims = {cap->radius, cap->height, 0.f};
-    } else if (const auto* m = dynamic_cast<const MeshCollider*>(&c)) {
-        k.kind = ShapeKind::mesh;
-        k.mesh_revision = m->revision() * 4u;
-        if (const Primitive* p = c.object().get<Primitive>()) {
+    switch (kind) {
+    case ShapeKind::box: k.dims = static_cast<const BoxCollider&>(c).size; break;
+    case ShapeKind::sphere: k.dims = {static_cast<const SphereCollider&>(c).radius, 0.f, 0.f}; break;
+    case ShapeKind::capsule: {
+        const auto& cap = static_cast<const CapsuleCollider&>(c);
+        k.dims = {cap.radius, cap.height, 0.f};
+        break;
+    }
+    case ShapeKind::mesh: {
+        const auto& m = static_cast<const MeshCollider&>(c);
+        k.mesh_revision = m.revision() * 4u;
+        if (const Primitive* p = m.explicit_triangles() ? nullptr : c.object().get<Primitive>()) {
             k.dims = p->size;
             k.mesh_revision += static_cast<std::uint32_t>(p->shape) + static_cast<std::uint32_t>(p->segments) * 1024u;
         }
+        break;
+    }
     }
     return k;
 }
@@ -302,6 +312,7 @@ void PhysicsWorld::add_collider(Collider& c) {
     slot->seq = c.seq();
     slot->key = packed(c.handle().id());
     slot->tag = {this, slot.get(), nullptr};
+    slot->kind = kind_of(c);
     ++structure_version_;
 }
 
@@ -420,7 +431,12 @@ void PhysicsWorld::sync() {
         if (w->clock().frame_count != scanned_frame_ || w->object_count() != scanned_objects_)
             discover_level_geometry(*w);
     }
-    for (auto& [seq, e] : colliders_) sync_collider(*e);
+    if (list_version_ != structure_version_) {
+        collider_list_.clear();
+        for (auto& [seq, e] : colliders_) collider_list_.push_back(e.get());
+        list_version_ = structure_version_;
+    }
+    for (ColliderEntry* e : collider_list_) sync_collider(*e);
     for (auto& [seq, b] : bodies_) sync_body(*b);
     for (auto& [seq, e] : colliders_)
         if (e->object && e->body) place_standalone(*e);
@@ -440,7 +456,7 @@ void PhysicsWorld::sync_collider(ColliderEntry& e) {
         body = it != bodies_.end() ? it->second.get() : nullptr;
         e.resolved_version = structure_version_;
     }
-    const ShapeKey key = make_key(*c, body != nullptr);
+    const ShapeKey key = make_key(*c, e.kind, body != nullptr);
     const bool trigger = c->is_trigger;
     const int layer = o.layer();
     const bool shape_changed = !e.built || !(key == e.shape_key);

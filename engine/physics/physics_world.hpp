@@ -134,6 +134,8 @@ private:
     std::map<std::uint64_t, std::unique_ptr<ColliderEntry>> colliders_;
     std::map<std::uint64_t, std::unique_ptr<BodyEntry>> bodies_;
     std::uint64_t structure_version_ = 1;
+    std::vector<ColliderEntry*> collider_list_;  // colliders_ in order, rebuilt on structure changes
+    std::uint64_t list_version_ = 0;
 
     Vec3 gravity_{0.f, -9.81f, 0.f};
     std::uint32_t ignored_layers_[32] = {};

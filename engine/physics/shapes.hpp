@@ -47,6 +47,7 @@ public:
     std::vector<Triangle> triangles() const;
     // Bumped when the triangles are replaced.
     std::uint32_t revision() const { return revision_; }
+    bool explicit_triangles() const { return explicit_; }
     Bounds local_bounds() const override;
 
 private:
