@@ -95,31 +95,60 @@ bool PoseBlender::read(const Channel& c, float& out) {
     return false;
 }
 
-void PoseBlender::write(const Channel& c, float value) {
-    SceneObject* obj = c.object.get();
-    if (c.transform != TransformChannel::none) {
-        Transform& t = obj->transform();
-        Vec3 v = read_vec(t, c.transform);
-        v[axis_of(c.transform)] = value;
-        if (c.transform <= TransformChannel::position_z) t.set_local_position(v);
-        else if (c.transform <= TransformChannel::euler_z) t.set_local_euler(v);
-        else t.set_local_scale(v);
-        return;
-    }
+void PoseBlender::write_field(const Channel& c, float value) {
     const Cursor cur = field_cursor(*c.component.get(), *c.field);
     cur.codec->set_float(cur.addr, value);
 }
 
+// All channels of one transform in a single read and write, so Euler angles
+// make one trip through the rotation however many axes are animated.
+void PoseBlender::write_transform(std::size_t first, const std::vector<float>& values, std::vector<bool>& done) {
+    SceneObject* obj = channels_[first].object.get();
+    Transform& t = obj->transform();
+    Vec3 pos = t.local_position(), euler = t.local_euler(), scale = t.local_scale();
+    bool moved = false, turned = false, scaled = false;
+    for (std::size_t i = first; i < channels_.size(); ++i) {
+        const Channel& c = channels_[i];
+        if (done[i] || c.transform == TransformChannel::none || c.object.get() != obj) continue;
+        done[i] = true;
+        const int axis = axis_of(c.transform);
+        if (c.transform <= TransformChannel::position_z) pos[axis] = values[i], moved = true;
+        else if (c.transform <= TransformChannel::euler_z) euler[axis] = values[i], turned = true;
+        else scale[axis] = values[i], scaled = true;
+    }
+    if (moved) t.set_local_position(pos);
+    if (turned) t.set_local_euler(euler);
+    if (scaled) t.set_local_scale(scale);
+}
+
 void PoseBlender::apply(const std::function<float(int)>& layer_weight) {
-    for (Channel& c : channels_) {
-        float value = 0;
-        if (!read(c, value)) continue;
+    std::vector<float> values(channels_.size());
+    std::vector<bool> done(channels_.size());
+    for (std::size_t i = 0; i < channels_.size(); ++i) {
+        Channel& c = channels_[i];
+        if (!read(c, values[i])) {
+            done[i] = true;
+            continue;
+        }
         std::sort(c.layers.begin(), c.layers.end(), [](const LayerSum& a, const LayerSum& b) { return a.layer < b.layer; });
+        // Rotations read back in [0, 360); blend them the short way round.
+        const bool angle = c.transform >= TransformChannel::euler_x && c.transform <= TransformChannel::euler_z;
         for (const LayerSum& s : c.layers) {
             const float cover = std::min(1.f, s.weight) * std::clamp(layer_weight(s.layer), 0.f, 1.f);
-            value += (s.weighted / s.weight - value) * cover;
+            const float target = s.weighted / s.weight;
+            if (angle && cover >= 1) values[i] = target;
+            else if (angle) values[i] += delta_angle(values[i], target) * cover;
+            else values[i] += (target - values[i]) * cover;
         }
-        write(c, value);
+    }
+    for (std::size_t i = 0; i < channels_.size(); ++i) {
+        if (done[i]) continue;
+        if (channels_[i].transform != TransformChannel::none) {
+            write_transform(i, values, done);
+        } else {
+            write_field(channels_[i], values[i]);
+            done[i] = true;
+        }
     }
     channels_.clear();
 }

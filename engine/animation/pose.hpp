@@ -52,7 +52,8 @@ private:
 
     Channel& channel_for(const CurveTarget& target, const Curve& curve, const Clip& clip);
     static bool read(const Channel& c, float& out);
-    static void write(const Channel& c, float value);
+    static void write_field(const Channel& c, float value);
+    void write_transform(std::size_t first, const std::vector<float>& values, std::vector<bool>& done);
 
     std::vector<Channel> channels_;
 };

@@ -73,7 +73,9 @@ constexpr const char* kHoldTwo = R"({"length": 1,
 constexpr const char* kHoldFour = R"({"length": 1,
   "curves": [{"path": "", "component": "AnimTestProbe", "field": "pitch", "keys": [[0, 4]]}]})";
 constexpr const char* kPivotDip = R"({"length": 1,
-  "curves": [{"path": "Camera/Pivot", "property": "position.y", "keys": [[0, 0], [1, -1]]}]})";
+  "curves": [{"path": "Camera/Pivot", "property": "position.y", "keys": [[0, 0], [1, -1]]},
+             {"path": "Camera/Pivot", "property": "euler.x", "keys": [[0, 0], [1, -40]]},
+             {"path": "Camera/Pivot", "property": "euler.z", "keys": [[0, 0], [1, 20]]}]})";
 
 // Controller clips drive the child "Spine" of the Animator's object.
 constexpr const char* kIdle = R"({"length": 1,
@@ -343,9 +345,14 @@ TEST_F(AnimationTest, TransformCurveFollowsTheChildPath) {
     Animation& anim = player({{"dip", "animations/pivot_dip.json", WrapMode::Once, 1, 0}});
     SceneObject& pivot = world_->create_object("Pivot", &world_->create_object("Camera", &anim.object()));
     pivot.transform().set_local_position({1, 2, 3});
+    pivot.transform().set_local_euler({0, 90, 0});
     anim.play("dip");
     run(0.5);
     EXPECT_EQ(pivot.transform().local_position(), Vec3(1, -0.5f, 3));
+    const Vec3 euler = pivot.transform().local_euler();  // the unanimated yaw is kept
+    EXPECT_NEAR(delta_angle(euler.x, -20.f), 0.f, 1e-3f);
+    EXPECT_NEAR(delta_angle(euler.y, 90.f), 0.f, 1e-3f);
+    EXPECT_NEAR(delta_angle(euler.z, 10.f), 0.f, 1e-3f);
 }
 
 TEST_F(AnimationTest, EventsFireOncePerCrossingInBothDirections) {
