@@ -13,8 +13,10 @@
 #include "app/component_catalog.hpp"
 #include "app/registration.hpp"
 #include "app/session.hpp"
+#include "app/windowed_game.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/world.hpp"
+#include "engine/platform/window.hpp"
 
 namespace mf::app {
 
@@ -26,18 +28,21 @@ struct Request {
     Options options;
     std::string exec;
     std::string exec_file;
+    std::string screenshot;
     int frames = 0;
     bool has_exec = false;
     bool has_exec_file = false;
     bool has_frames = false;
+    bool has_screenshot = false;
     bool demo = false;
     bool list_components = false;
 
-    bool scripted() const { return has_exec || has_exec_file || has_frames || demo; }
+    bool scripted() const { return has_exec || has_exec_file || has_frames || has_screenshot || demo; }
 };
 
 void define_options(CLI::App& cli, Request& r) {
     Options& o = r.options;
+    o.headless = false;  // the executable opens a window unless told not to
     cli.add_flag("--headless", o.headless, "run without a window (null backends)");
     cli.add_option("--dt", o.dt, "fixed frame step in seconds")->check(CLI::PositiveNumber);
     cli.add_option("--seed", o.seed, "seed of the game and engine random streams");
@@ -48,6 +53,7 @@ void define_options(CLI::App& cli, Request& r) {
     cli.add_option("--frames", r.frames, "advance N frames after start-up")->check(CLI::NonNegativeNumber);
     cli.add_option("--log", o.log_file, "append every log line to this file");
     cli.add_flag("--list-components", r.list_components, "print the component types as JSON and exit");
+    cli.add_option("--screenshot", r.screenshot, "write a PNG of the frame drawn after the others");
     cli.add_flag("--demo", r.demo, "run the headless demo");
     cli.add_flag("--verbose", o.verbose, "game log lines to stderr too");
 }
@@ -85,6 +91,23 @@ void stay(Console& console) {
     }
 }
 
+// Scripts, frames and the screenshot request, drawn in the window; then the
+// player's turn unless the script ran a fixed number of frames or quit.
+int run_windowed(Session& s, WindowedGame& game, const Request& r) {
+    Console& console = s.console();
+    bool ok = s.startup_problems() == 0;
+    if (r.has_exec) ok = console.execute_script(r.exec, s.out(), s.err()) && ok;
+    if (r.has_exec_file) ok = run_file(s, r.exec_file) && ok;
+    if (r.has_frames) console.step_frames(r.frames);
+    if (r.has_screenshot) game.request_screenshot(r.screenshot);
+    game.flush_screenshot();
+    const bool finished = r.has_frames || r.has_screenshot;
+    if (!console.quit_requested() && (!finished || console.stay_requested())) game.run();
+    game.flush_screenshot();
+    if (s.world().load_failures() > 0) ok = false;
+    return ok ? 0 : kFailureStatus;
+}
+
 int run_session(Session& s, const Request& r) {
     Console& console = s.console();
     bool ok = s.startup_problems() == 0;
@@ -92,6 +115,7 @@ int run_session(Session& s, const Request& r) {
     if (r.has_exec) ok = console.execute_script(r.exec, s.out(), s.err()) && ok;
     if (r.has_exec_file) ok = run_file(s, r.exec_file) && ok;
     if (r.has_frames) console.step_frames(r.frames);
+    if (r.has_screenshot) ok = console.execute("screenshot \"" + r.screenshot + "\"", s.out(), s.err()) && ok;
     const bool want_demo = r.demo || (!r.scripted() && s.has_demo());
     if (want_demo && !console.quit_requested()) demo_status = s.run_demo();
     if (!r.scripted() && !s.has_demo()) console.step_frame();
@@ -102,7 +126,7 @@ int run_session(Session& s, const Request& r) {
 
 int run_checked(int argc, char** argv) {
     Request r;
-    CLI::App cli{"Marrowfall: headless runner and developer console", "marrowfall"};
+    CLI::App cli{"Marrowfall: the game, its headless runner and developer console", "marrowfall"};
     define_options(cli, r);
     try {
         cli.parse(argc, argv);
@@ -112,8 +136,24 @@ int run_checked(int argc, char** argv) {
     r.has_exec = cli.count("--exec") > 0;
     r.has_exec_file = cli.count("--exec-file") > 0;
     r.has_frames = cli.count("--frames") > 0;
+    r.has_screenshot = cli.count("--screenshot") > 0;
     if (r.list_components) return list_components(r.options);
+    if (r.demo) r.options.headless = true;  // the demo is a console run, nothing to look at
+    std::unique_ptr<Window> window;
+    if (!r.options.headless) {
+        std::string error;
+        window = Window::create(WindowConfig{}, &error);
+        if (!window) {
+            std::cerr << "marrowfall: no window (" << error << "); running headless\n";
+            r.options.headless = true;
+        }
+    }
     Session session(r.options);
+    if (window) {
+        std::string error;
+        if (auto game = WindowedGame::create(session, *window, &error)) return run_windowed(session, *game, r);
+        std::cerr << "marrowfall: the renderer did not start (" << error << "); running headless\n";
+    }
     return run_session(session, r);
 }
 

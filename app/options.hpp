@@ -7,7 +7,7 @@
 namespace mf::app {
 
 struct Options {
-    bool headless = true;  // there is no window backend yet, so every run is headless
+    bool headless = true;  // in-process sessions never open a window; the command line opts in
     double dt = 1.0 / 60.0;
     std::uint64_t seed = 1;
     std::filesystem::path profile_dir{};  // empty: default_profile_dir("marrowfall")

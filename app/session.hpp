@@ -4,6 +4,7 @@
 // benchmarks build one in-process:
 //     Session s(opts);
 //     s.console().execute("frames 10", out, err);
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -25,6 +26,8 @@ class LogFile;
 class Session {
 public:
     using Demo = std::function<int(Session&)>;
+    // Queues a PNG of the next drawn frame; false (with a message on err) when it cannot.
+    using Screenshooter = std::function<bool(const std::filesystem::path& file, std::ostream& err)>;
 
     // Sets everything up, loads scene 0 and runs its first frame; problems are
     // reported on err and counted in startup_problems().
@@ -51,10 +54,14 @@ public:
     // The demo's exit status; 2 when none is installed.
     int run_demo();
 
+    // The window installs this; without one `screenshot` reports that nothing draws.
+    void set_screenshooter(Screenshooter s) { screenshooter_ = std::move(s); }
+
 private:
     void open_log();
     void open_store();
     void build_world();
+    void add_app_commands();
     void start();
 
     Options options_;
@@ -69,6 +76,7 @@ private:
     std::unique_ptr<World> world_;
     std::unique_ptr<Console> console_;
     Demo demo_;
+    Screenshooter screenshooter_;
 };
 
 }  // namespace mf::app

@@ -217,6 +217,7 @@ void Window::translate(const void* sdl_event, std::vector<InputEvent>& out) {
                 emit(e.type == SDL_KEYDOWN ? InputEvent::Kind::key_down : InputEvent::Kind::key_up);
             break;
         case SDL_TEXTINPUT:
+            if (!text_input_) break;  // an IME may still deliver after it was closed
             ev.text = e.text.text;
             emit(InputEvent::Kind::text);
             break;
@@ -310,6 +311,7 @@ void Window::toggle_fullscreen() {
 }
 
 void Window::set_text_input(bool on) {
+    text_input_ = on;
     if (on) SDL_StartTextInput();
     else SDL_StopTextInput();
 }

@@ -63,6 +63,7 @@ private:
     std::unique_ptr<Parts> parts_;
     bool relative_mouse_ = false;
     bool fullscreen_ = false;
+    bool text_input_ = false;
     bool gles_ = false;
 };
 

@@ -1,0 +1,187 @@
+#include "app/windowed_game.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "app/console_overlay.hpp"
+#include "app/perf_overlay.hpp"
+#include "app/session.hpp"
+#include "engine/console/console.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/reflect.hpp"
+#include "engine/core/world.hpp"
+#include "engine/input/touch_controls.hpp"
+#include "engine/platform/services.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+
+namespace mf::app {
+
+namespace {
+
+constexpr int kMissionScene = 2;
+// Without vsync the loop would spin; nobody needs more than this.
+constexpr double kMinFrameSeconds = 1.0 / 240.0;
+// One long stall (a load, a breakpoint) must not become one huge step.
+constexpr double kMaxFrameSeconds = 0.1;
+
+// Acts on the kit's platform requests in the input phase, once the kit has
+// resolved this frame's events.
+class WindowEvents final : public Subsystem {
+public:
+    int order() const override { return -90; }
+    void input(World&) override {
+        if (dispatch) dispatch();
+    }
+    std::function<void()> dispatch;
+};
+
+// Panels the player clicks through with the cursor, so the mouse must be free.
+bool panel_open(World& world) {
+    for (const char* path : {"HUD/Pause", "HUD/Gamecompleted", "HUD/GameOver"}) {
+        const SceneObject* panel = world.find_path(path);
+        if (panel && panel->active_in_hierarchy()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowedGame> WindowedGame::create(Session& session, Window& window, std::string* error) {
+    GlRenderer& renderer = session.world().add_subsystem<GlRenderer>();
+    std::string message;
+    if (!renderer.init(&message)) {
+        if (error) *error = message.empty() ? "the renderer did not start" : message;
+        return nullptr;
+    }
+    return std::unique_ptr<WindowedGame>(new WindowedGame(session, window, renderer));
+}
+
+WindowedGame::WindowedGame(Session& session, Window& window, GlRenderer& renderer)
+    : session_(session),
+      window_(window),
+      renderer_(renderer),
+      console_(std::make_unique<ConsoleOverlay>(session.world())),
+      perf_(std::make_unique<PerfOverlay>(session.world())) {
+    World& world = session_.world();
+    WindowEvents* events = world.subsystem<WindowEvents>();
+    if (!events) events = &world.add_subsystem<WindowEvents>();
+    events->dispatch = [this] { dispatch(); };
+    session_.console().set_frame_stepper([this] { frame(session_.console().frame_dt()); });
+    session_.set_screenshooter([this](const std::filesystem::path& file, std::ostream&) {
+        request_screenshot(file);
+        return true;
+    });
+    PlatformServices& platform = session_.platform();
+    platform.set_launcher([](const std::vector<std::string>& argv) {
+        return !argv.empty() && open_url_with_system(argv.back());
+    });
+    platform.set_clipboard_hook([&window](std::string_view text) { window.set_clipboard(text); });
+    console_->append("Marrowfall console - `help` lists the commands, ~ closes");
+    last_frame_ = std::chrono::steady_clock::now();
+}
+
+WindowedGame::~WindowedGame() {
+    World& world = session_.world();
+    if (auto* events = world.subsystem<WindowEvents>()) events->dispatch = nullptr;
+    session_.console().set_frame_stepper(nullptr);
+    session_.set_screenshooter(nullptr);
+    session_.platform().set_launcher(nullptr);
+    session_.platform().set_clipboard_hook(nullptr);
+    window_.set_relative_mouse(false);
+}
+
+void WindowedGame::frame(double dt) {
+    feed_events();
+    const Vec2 size = window_.drawable_size();
+    renderer_.set_viewport(static_cast<int>(size.x), static_cast<int>(size.y));
+    session_.world().step_frame(dt);
+    window_.swap();
+    update_mouse_mode();
+    const auto now = std::chrono::steady_clock::now();
+    perf_->frame_done(std::chrono::duration<double, std::milli>(now - last_frame_).count(), &renderer_.stats());
+    last_frame_ = now;
+}
+
+// The console takes the keyboard while it is open; everything else goes to
+// the touch-controls kit, which also hands pointers on to the UI.
+void WindowedGame::feed_events() {
+    events_.clear();
+    window_.poll(events_);
+    TouchControls& kit = touch_controls();
+    kit.set_screen_size(window_.window_size());
+    kit.set_relative_mouse(window_.relative_mouse());
+    for (const InputEvent& e : events_) {
+        if (e.kind == InputEvent::Kind::quit) {
+            session_.world().request_quit();
+            continue;
+        }
+        if (console_->handle(e)) {
+            if (!console_->is_open()) window_.set_text_input(false);
+            continue;
+        }
+        kit.feed(e);
+    }
+}
+
+void WindowedGame::run() {
+    using clock = std::chrono::steady_clock;
+    Console& console = session_.console();
+    auto previous = clock::now();
+    while (!console.quit_requested()) {
+        const auto start = clock::now();
+        const double dt = std::min(std::chrono::duration<double>(start - previous).count(), kMaxFrameSeconds);
+        previous = start;
+        frame(dt);
+        while (auto line = console_->take_submitted()) run_console_line(*line);
+        const auto spent = clock::now() - start;
+        if (spent < std::chrono::duration<double>(kMinFrameSeconds))
+            std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameSeconds) - spent);
+    }
+}
+
+void WindowedGame::flush_screenshot() {
+    if (renderer_.screenshot_pending()) frame(session_.console().frame_dt());
+}
+
+void WindowedGame::request_screenshot(const std::filesystem::path& file) { renderer_.request_screenshot(file); }
+
+void WindowedGame::run_console_line(const std::string& line) {
+    console_->append("> " + line);
+    std::ostringstream out;
+    std::ostringstream err;
+    session_.console().execute(line, out, err);
+    console_->append(out.str());
+    console_->append(err.str());
+}
+
+void WindowedGame::dispatch() {
+    TouchControls& kit = touch_controls();
+    if (kit.console_toggle_pressed()) {
+        console_->set_open(true);
+        window_.set_text_input(true);
+    }
+    if (kit.perf_overlay_toggle_pressed()) perf_->set_visible(!perf_->visible());
+    if (kit.fullscreen_toggle_pressed()) window_.toggle_fullscreen();
+    if (kit.back_pressed()) back_key();
+}
+
+// Escape is the phone's back key: the mission manager decides what it means.
+void WindowedGame::back_key() {
+    World& world = session_.world();
+    SceneObject* manager = world.find("GP_Manager");
+    const TypeInfo* type = world.find_type("GP_manager");
+    Component* comp = manager && type ? manager->get(*type) : nullptr;
+    if (comp) world.invoke(*comp, "BackKey", {}, expose_widget);
+}
+
+void WindowedGame::update_mouse_mode() {
+    World& world = session_.world();
+    const bool playing = world.active_scene_index() == kMissionScene && world.clock().time_scale > 0 &&
+                         !console_->is_open() && !panel_open(world);
+    window_.set_relative_mouse(playing);
+}
+
+}  // namespace mf::app

@@ -1,0 +1,410 @@
+// The window backend, the windowed runner and its tester overlays.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/console_overlay.hpp"
+#include "app/perf_overlay.hpp"
+#include "app/session.hpp"
+#include "app/test_support.hpp"
+#include "engine/console/console.hpp"
+#include "engine/core/world.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/ui/text.hpp"
+#include "game/profile/PlayerPref.hpp"
+
+namespace {
+
+using mf::InputEvent;
+using mf::KeyCode;
+using Kind = mf::InputEvent::Kind;
+
+bool has_display() {
+    const char* d = std::getenv("DISPLAY");
+    return d && *d;
+}
+
+// ---- SDL events to input events ----
+
+struct EventCase {
+    const char* name;
+    SDL_Event sdl;
+    std::vector<InputEvent> expected;  // filled with the window's size where it matters
+};
+
+SDL_Event key_event(Uint32 type, SDL_Keycode sym, SDL_Scancode scan, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = scan;
+    e.key.repeat = repeat;
+    return e;
+}
+
+InputEvent expect(Kind kind) {
+    InputEvent e;
+    e.kind = kind;
+    return e;
+}
+
+void expect_same(const InputEvent& got, const InputEvent& want) {
+    EXPECT_EQ(got.kind, want.kind);
+    EXPECT_EQ(got.key, want.key);
+    EXPECT_EQ(got.repeat, want.repeat);
+    EXPECT_EQ(got.button, want.button);
+    EXPECT_EQ(got.pad_axis, want.pad_axis);
+    EXPECT_EQ(got.pad_button, want.pad_button);
+    EXPECT_EQ(got.finger, want.finger);
+    EXPECT_FLOAT_EQ(got.position.x, want.position.x);
+    EXPECT_FLOAT_EQ(got.position.y, want.position.y);
+    EXPECT_FLOAT_EQ(got.delta.x, want.delta.x);
+    EXPECT_FLOAT_EQ(got.delta.y, want.delta.y);
+    EXPECT_FLOAT_EQ(got.value, want.value);
+    EXPECT_EQ(got.text, want.text);
+}
+
+std::vector<EventCase> event_cases(mf::Vec2 window) {
+    std::vector<EventCase> cases;
+    {
+        InputEvent w = expect(Kind::key_down);
+        w.key = KeyCode::a;
+        cases.push_back({"letter", key_event(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), {w}});
+    }
+    {
+        InputEvent w = expect(Kind::key_up);
+        w.key = KeyCode::escape;
+        cases.push_back({"escape up", key_event(SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), {w}});
+    }
+    {
+        InputEvent w = expect(Kind::key_down);
+        w.key = KeyCode::f3;
+        w.repeat = true;
+        cases.push_back({"repeated F3", key_event(SDL_KEYDOWN, SDLK_F3, SDL_SCANCODE_F3, 1), {w}});
+    }
+    {
+        // A layout whose key left of 1 prints something else still opens the console.
+        InputEvent w = expect(Kind::key_down);
+        w.key = KeyCode::backquote;
+        cases.push_back({"console key by position", key_event(SDL_KEYDOWN, SDLK_CARET, SDL_SCANCODE_GRAVE), {w}});
+    }
+    cases.push_back({"unmapped key", key_event(SDL_KEYDOWN, SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK), {}});
+    {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, "\xC3\xA9", sizeof e.text.text);
+        InputEvent w = expect(Kind::text);
+        w.text = "\xC3\xA9";
+        cases.push_back({"text", e, {w}});
+    }
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = 10;
+        e.motion.y = 20;
+        e.motion.xrel = 3;
+        e.motion.yrel = -4;
+        InputEvent w = expect(Kind::mouse_move);
+        w.position = {10.f, 20.f};
+        w.delta = {3.f, -4.f};
+        cases.push_back({"mouse motion", e, {w}});
+    }
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_RIGHT;
+        e.button.x = 5;
+        e.button.y = 6;
+        InputEvent w = expect(Kind::mouse_down);
+        w.button = mf::MouseButton::right;
+        w.position = {5.f, 6.f};
+        cases.push_back({"right button", e, {w}});
+        // The same press synthesised from a touch must not count twice.
+        e.button.which = SDL_TOUCH_MOUSEID;
+        cases.push_back({"touch-made mouse press", e, {}});
+    }
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = 2;
+        e.wheel.preciseY = 2.f;
+        e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+        InputEvent w = expect(Kind::wheel);
+        w.value = -2.f;
+        cases.push_back({"flipped wheel", e, {w}});
+    }
+    {
+        SDL_Event e{};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = 0.5f;
+        e.tfinger.y = 0.25f;
+        InputEvent w = expect(Kind::touch_down);
+        w.finger = 7;
+        w.position = {0.5f * window.x, 0.25f * window.y};
+        cases.push_back({"finger in window px", e, {w}});
+    }
+    {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+        e.caxis.value = -32768;
+        InputEvent w = expect(Kind::pad_axis);
+        w.pad_axis = mf::PadAxis::left_x;
+        w.value = -1.f;
+        cases.push_back({"stick clamps to -1", e, {w}});
+        e.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+        e.caxis.value = 32767;
+        w.pad_axis = mf::PadAxis::trigger_right;
+        w.value = 1.f;
+        cases.push_back({"trigger", e, {w}});
+    }
+    {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONUP;
+        e.cbutton.button = SDL_CONTROLLER_BUTTON_START;
+        InputEvent w = expect(Kind::pad_up);
+        w.pad_button = mf::PadButton::start;
+        cases.push_back({"pad button", e, {w}});
+    }
+    {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        cases.push_back({"quit", e, {expect(Kind::quit)}});
+    }
+    return cases;
+}
+
+std::unique_ptr<mf::Window> hidden_window(std::string* why) {
+    if (!has_display()) {
+        *why = "no DISPLAY";
+        return nullptr;
+    }
+    mf::WindowConfig config;
+    config.hidden = true;
+    auto window = mf::Window::create(config, why);
+    return window;
+}
+
+TEST(WindowEvents, SdlEventsBecomeInputEvents) {
+    std::string why;
+    auto window = hidden_window(&why);
+    if (!window) GTEST_SKIP() << "no window: " << why;
+    window->set_text_input(true);
+    std::vector<InputEvent> got;
+    window->poll(got);  // whatever the window system said on creation
+    for (EventCase& c : event_cases(window->window_size())) {
+        SCOPED_TRACE(c.name);
+        got.clear();
+        ASSERT_EQ(SDL_PushEvent(&c.sdl), 1) << SDL_GetError();
+        window->poll(got);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) expect_same(got[i], c.expected[i]);
+    }
+}
+
+TEST(WindowEvents, TextStopsWhenTextInputIsOff) {
+    std::string why;
+    auto window = hidden_window(&why);
+    if (!window) GTEST_SKIP() << "no window: " << why;
+    std::vector<InputEvent> got;
+    window->poll(got);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, "w", sizeof e.text.text);
+    SDL_PushEvent(&e);
+    got.clear();
+    window->poll(got);
+    EXPECT_TRUE(got.empty()) << "typing outside the console must not reach the game";
+}
+
+// ---- The executable in a window ----
+
+class WindowedRun : public ::testing::Test {
+protected:
+    WindowedRun() : dir_("windowed") {}
+
+    mf::test::ProcessResult marrowfall(std::vector<std::string> args) const {
+        std::vector<std::string> argv{MF_MARROWFALL_EXE, "--profile-dir", (dir_.path() / "profile").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return mf::test::run_process(argv);
+    }
+
+    mf::test::TempDir dir_;
+};
+
+TEST_F(WindowedRun, ScreenshotOfTheMissionIsAFullFrameOfTheGame) {
+    if (!has_display()) GTEST_SKIP() << "no DISPLAY";
+    const auto png = dir_.path() / "out.png";
+    const auto r = marrowfall({"--exec", "mission 1; frames 30; screenshot " + png.string() + "; frames 2; quit"});
+    if (r.err.find("running headless") != std::string::npos) GTEST_SKIP() << "no GL window here: " << r.err;
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load(png.c_str(), &w, &h, &channels, 3), stbi_image_free);
+    ASSERT_NE(pixels, nullptr) << "no PNG at " << png;
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    const stbi_uc* p = pixels.get();
+    bool varied = false;
+    for (int i = 1; i < w * h && !varied; ++i)
+        varied = p[3 * i] != p[0] || p[3 * i + 1] != p[1] || p[3 * i + 2] != p[2];
+    EXPECT_TRUE(varied) << "the frame is a single colour";
+}
+
+TEST_F(WindowedRun, HeadlessHasNothingToPhotograph) {
+    const auto png = (dir_.path() / "never.png").string();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--headless", "--exec", "screenshot " + png},
+                                                 std::vector<std::string>{"--headless", "--screenshot", png}}) {
+        SCOPED_TRACE(args[1]);
+        const auto r = marrowfall(args);
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_NE(r.err.find("error: no renderer (headless)"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
+}
+
+// ---- Overlays and the menu placeholder, on a headless session ----
+
+class OverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::PlayerPref::reset_for_tests();
+        mf::app::Options o;
+        o.memory_profile = true;
+        session_ = std::make_unique<mf::app::Session>(o, sink_, sink_);
+    }
+    void TearDown() override { session_.reset(); }
+
+    mf::World& world() { return session_->world(); }
+    bool run(std::string_view script) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const bool ok = session_->console().execute_script(script, out, err);
+        EXPECT_TRUE(ok) << script << "\n" << err.str();
+        return ok;
+    }
+    bool active(std::string_view path) {
+        mf::SceneObject* o = world().find_path(path);
+        return o && o->active_in_hierarchy();
+    }
+
+    std::ostringstream sink_;
+    std::unique_ptr<mf::app::Session> session_;
+};
+
+InputEvent text_event(std::string s) {
+    InputEvent e = expect(Kind::text);
+    e.text = std::move(s);
+    return e;
+}
+
+InputEvent key_down(KeyCode k) {
+    InputEvent e = expect(Kind::key_down);
+    e.key = k;
+    return e;
+}
+
+TEST_F(OverlayTest, ConsoleLineEditing) {
+    struct Case {
+        const char* name;
+        std::vector<InputEvent> events;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"typing", {text_event("fr"), text_event("ames")}, "frames"},
+        {"the console key is not typed", {text_event("`"), text_event("a"), text_event("~")}, "a"},
+        {"backspace takes a whole character", {text_event("x\xC3\xA9"), key_down(KeyCode::backspace)}, "x"},
+        {"backspace on nothing", {key_down(KeyCode::backspace)}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mf::app::ConsoleOverlay console(world());
+        console.set_open(true);
+        for (const InputEvent& e : c.events) EXPECT_TRUE(console.handle(e));
+        EXPECT_EQ(console.input(), c.line);
+        console.set_open(false);
+    }
+}
+
+TEST_F(OverlayTest, ConsoleSubmitsRecallsAndCloses) {
+    mf::app::ConsoleOverlay console(world());
+    EXPECT_FALSE(console.handle(text_event("a"))) << "a closed console takes nothing";
+    console.set_open(true);
+    ASSERT_TRUE(active("DevConsole"));
+    console.handle(text_event("pref X"));
+    console.handle(key_down(KeyCode::enter));
+    EXPECT_EQ(console.take_submitted(), "pref X");
+    EXPECT_EQ(console.take_submitted(), std::nullopt);
+    EXPECT_EQ(console.input(), "");
+    console.handle(text_event("help"));
+    console.handle(key_down(KeyCode::enter));
+    console.take_submitted();
+    console.handle(key_down(KeyCode::up));
+    EXPECT_EQ(console.input(), "help");
+    console.handle(key_down(KeyCode::up));
+    EXPECT_EQ(console.input(), "pref X");
+    console.handle(key_down(KeyCode::down));
+    console.handle(key_down(KeyCode::down));
+    EXPECT_EQ(console.input(), "");
+    // Pointer events belong to the UI under the console.
+    EXPECT_FALSE(console.handle(expect(Kind::mouse_down)));
+    console.handle(key_down(KeyCode::escape));
+    EXPECT_FALSE(console.is_open());
+    EXPECT_FALSE(active("DevConsole"));
+}
+
+TEST_F(OverlayTest, ConsoleLogKeepsTheLastLinesAcrossLoads) {
+    mf::app::ConsoleOverlay console(world());
+    console.set_open(true);
+    for (std::size_t i = 0; i < mf::app::ConsoleOverlay::kMaxLines + 5; ++i) console.append(std::to_string(i) + "\n");
+    ASSERT_EQ(console.lines().size(), mf::app::ConsoleOverlay::kMaxLines);
+    EXPECT_EQ(console.lines().front(), "5");
+    run("scene 1; frames 1");
+    mf::SceneObject* log = world().find_path("DevConsole/Panel/Log");
+    ASSERT_NE(log, nullptr) << "the overlay went with the scene";
+    const std::string shown = log->get<mf::Text>()->text;
+    EXPECT_EQ(shown.substr(0, 2), "5\n");
+    EXPECT_EQ(shown.substr(shown.size() - 2), "22");
+    EXPECT_EQ(world().find_path("DevConsole/Panel/Input")->get<mf::Text>()->text, "> _");
+}
+
+TEST_F(OverlayTest, PerfOverlayReportsEveryPhase) {
+    mf::app::PerfOverlay perf(world());
+    perf.set_visible(true);
+    ASSERT_TRUE(active("PerfOverlay"));
+    for (int i = 0; i < 15; ++i) {
+        run("frames 1");
+        perf.frame_done(20.0, nullptr);
+    }
+    for (const char* needle : {"fps", "physics", "frame", "scheduler", "advance", "animation", "render", "no renderer"})
+        EXPECT_NE(perf.text().find(needle), std::string::npos) << needle << " in\n" << perf.text();
+    EXPECT_NE(perf.text().find("50 fps"), std::string::npos) << perf.text();
+    EXPECT_EQ(world().find_path("PerfOverlay/Panel/Stats")->get<mf::Text>()->text, perf.text());
+    perf.set_visible(false);
+    EXPECT_FALSE(active("PerfOverlay"));
+}
+
+TEST_F(OverlayTest, MenuPlayButtonStartsMissionOne) {
+    run("frames 2");
+    ASSERT_EQ(world().active_scene_index(), 1);
+    game::PlayerPref::LevelNo = 7;
+    game::PlayerPref::IsReplayGame = true;
+    run("press \"Menu/Play\"; frames 2");
+    EXPECT_EQ(world().active_scene_index(), 2);
+    EXPECT_EQ(game::PlayerPref::LevelNo, 1);
+    EXPECT_EQ(game::PlayerPref::MissionNo, 1);
+    EXPECT_EQ(game::PlayerPref::MissionName, "Mission1");
+    EXPECT_TRUE(game::PlayerPref::IsComeFromMenu);
+    EXPECT_FALSE(game::PlayerPref::IsReplayGame);
+    EXPECT_NE(world().find("GP_Manager"), nullptr);
+}
+
+}  // namespace
