@@ -135,7 +135,7 @@ void WindowedGame::run() {
         const double dt = std::min(std::chrono::duration<double>(start - previous).count(), kMaxFrameSeconds);
         previous = start;
         frame(dt);
-        while (auto line = console_->take_submitted()) run_console_line(*line);
+        run_console_input();
         const auto spent = clock::now() - start;
         if (spent < std::chrono::duration<double>(kMinFrameSeconds))
             std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameSeconds) - spent);
@@ -147,6 +147,10 @@ void WindowedGame::flush_screenshot() {
 }
 
 void WindowedGame::request_screenshot(const std::filesystem::path& file) { renderer_.request_screenshot(file); }
+
+void WindowedGame::run_console_input() {
+    while (auto line = console_->take_submitted()) run_console_line(*line);
+}
 
 void WindowedGame::run_console_line(const std::string& line) {
     console_->append("> " + line);

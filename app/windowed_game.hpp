@@ -33,6 +33,8 @@ public:
     void frame(double dt);
     // Frames at the wall clock's pace until something asks to quit.
     void run();
+    // Runs the lines typed into the console overlay since the last call.
+    void run_console_input();
     // Draws one more frame when a screenshot is still waiting for one.
     void flush_screenshot();
     void request_screenshot(const std::filesystem::path& file);

@@ -13,10 +13,12 @@
 #include "app/console_overlay.hpp"
 #include "app/perf_overlay.hpp"
 #include "app/session.hpp"
+#include "app/windowed_game.hpp"
 #include "app/test_support.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/platform/services.hpp"
 #include "engine/ui/text.hpp"
 #include "game/profile/PlayerPref.hpp"
 
@@ -269,6 +271,119 @@ TEST_F(WindowedRun, HeadlessHasNothingToPhotograph) {
         EXPECT_NE(r.err.find("error: no renderer (headless)"), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(png));
     }
+}
+
+// ---- The windowed loop in-process: real SDL events through a hidden window ----
+
+class WindowedGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::PlayerPref::reset_for_tests();
+        std::string why;
+        window_ = hidden_window(&why);
+        if (!window_) GTEST_SKIP() << "no window: " << why;
+        mf::app::Options o;
+        o.memory_profile = true;
+        session_ = std::make_unique<mf::app::Session>(o, sink_, sink_);
+        session_->platform().set_reachability(mf::Reachability::none);
+        game_ = mf::app::WindowedGame::create(*session_, *window_, &why);
+        if (!game_) GTEST_SKIP() << "no renderer: " << why;
+        std::vector<InputEvent> ignored;
+        window_->poll(ignored);
+    }
+    void TearDown() override {
+        game_.reset();
+        session_.reset();
+        window_.reset();
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) game_->frame(1.0 / 60.0);
+    }
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void push_key(Uint32 type, SDL_Keycode sym, SDL_Scancode scan) { push(key_event(type, sym, scan)); }
+    void tap_key(SDL_Keycode sym, SDL_Scancode scan) {
+        push_key(SDL_KEYDOWN, sym, scan);
+        frames(1);
+        push_key(SDL_KEYUP, sym, scan);
+        frames(1);
+    }
+    // A left click at a point of the 1920x1080 layout (origin bottom-left).
+    void click_canvas(mf::Vec2 canvas) {
+        const mf::Vec2 size = window_->window_size();
+        SDL_Event e{};
+        e.button.x = static_cast<Sint32>(canvas.x / 1920.f * size.x);
+        e.button.y = static_cast<Sint32>((1.f - canvas.y / 1080.f) * size.y);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.type = SDL_MOUSEBUTTONDOWN;
+        push(e);
+        frames(1);
+        e.type = SDL_MOUSEBUTTONUP;
+        push(e);
+        frames(1);
+    }
+    bool active(std::string_view path) {
+        mf::SceneObject* o = session_->world().find_path(path);
+        return o && o->active_in_hierarchy();
+    }
+
+    std::ostringstream sink_;
+    std::unique_ptr<mf::Window> window_;
+    std::unique_ptr<mf::app::Session> session_;
+    std::unique_ptr<mf::app::WindowedGame> game_;
+};
+
+TEST_F(WindowedGameTest, ClickPlayThenEscapePausesTheMission) {
+    frames(2);
+    ASSERT_EQ(session_->world().active_scene_index(), 1);
+    click_canvas({960.f, 400.f});  // the menu's Play button
+    frames(3);
+    ASSERT_EQ(session_->world().active_scene_index(), 2);
+    EXPECT_EQ(game::PlayerPref::MissionNo, 1);
+    EXPECT_FALSE(active("HUD/Pause"));
+    tap_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);  // the back key
+    EXPECT_TRUE(active("HUD/Pause"));
+    EXPECT_EQ(session_->world().clock().time_scale, 0.f);
+    EXPECT_FALSE(window_->relative_mouse()) << "the pause panel needs the cursor";
+}
+
+TEST_F(WindowedGameTest, ConsoleKeyTypesAndRunsCommands) {
+    frames(2);
+    tap_key(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE);
+    ASSERT_TRUE(active("DevConsole"));
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "pref Typed = 3", sizeof text.text.text);
+    push(text);
+    // Typed while the console is open, F would otherwise toggle full screen.
+    push_key(SDL_KEYDOWN, SDLK_f, SDL_SCANCODE_F);
+    SDL_strlcpy(text.text.text, "f", sizeof text.text.text);
+    push(text);
+    frames(1);
+    EXPECT_FALSE(window_->fullscreen());
+    push_key(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    push_key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN);
+    frames(1);
+    game_->run_console_input();
+    std::ostringstream out;
+    std::ostringstream err;
+    session_->console().execute("pref Typed", out, err);
+    EXPECT_EQ(out.str(), "3\n") << err.str();
+    const std::string log = session_->world().find_path("DevConsole/Panel/Log")->get<mf::Text>()->text;
+    EXPECT_NE(log.find("> pref Typed = 3"), std::string::npos) << log;
+    tap_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(active("DevConsole"));
+}
+
+TEST_F(WindowedGameTest, F3ShowsThePerformanceOverlay) {
+    tap_key(SDLK_F3, SDL_SCANCODE_F3);
+    ASSERT_TRUE(active("PerfOverlay"));
+    frames(20);
+    const std::string stats = session_->world().find_path("PerfOverlay/Panel/Stats")->get<mf::Text>()->text;
+    for (const char* needle : {"fps", "physics", "animation", "render", "draw calls", "triangles"})
+        EXPECT_NE(stats.find(needle), std::string::npos) << needle << " in\n" << stats;
+    tap_key(SDLK_F3, SDL_SCANCODE_F3);
+    EXPECT_FALSE(active("PerfOverlay"));
 }
 
 // ---- Overlays and the menu placeholder, on a headless session ----
