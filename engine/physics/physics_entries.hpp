@@ -70,6 +70,7 @@ struct BodyEntry {
     std::vector<ColliderEntry*> children;  // compound order
     bool compound_dirty = true;
     bool in_world = false;
+    bool placed = false;
     std::uint64_t chain_sig = 0;
     Motion motion = Motion::dynamic;
     float mass = 0, max_angular = 0, drag = -1, angular_drag = -1;

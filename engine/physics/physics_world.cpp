@@ -580,12 +580,11 @@ void PhysicsWorld::sync_body(BodyEntry& b) {
     const std::uint64_t sig = chain_signature(rb->object());
     if (sig != b.chain_sig) {
         const btTransform t = to_bt(tr.position(), tr.rotation());
-        if (motion == Motion::kinematic) {
-            body.setWorldTransform(t);  // Bullet derives the pushing velocity from the move
-        } else {
-            body.setWorldTransform(t);
-            body.setInterpolationWorldTransform(t);
-        }
+        body.setWorldTransform(t);
+        // A kinematic move keeps the old interpolation pose: Bullet derives the
+        // pushing velocity from it. The first placement is no move.
+        if (motion != Motion::kinematic || !b.placed) body.setInterpolationWorldTransform(t);
+        b.placed = true;
         world_->updateSingleAabb(&body);
         b.chain_sig = sig;
     }
