@@ -1,5 +1,6 @@
 #include "engine/input/touch_widgets.hpp"
 
+#include "engine/core/object.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace mf {
@@ -12,6 +13,13 @@ void TouchStick::reflect(TypeBuilder<TouchStick>& t) {
     t.field("axis_x", &TouchStick::axis_x);
     t.field("axis_y", &TouchStick::axis_y);
     t.field("radius", &TouchStick::radius);
+    t.field("knob", &TouchStick::knob);
+}
+
+void TouchStick::set_value(Vec2 v) {
+    value_ = v;
+    if (SceneObject* k = knob.get())
+        if (auto* rt = k->get<RectTransform>()) rt->anchored_position = v * radius;
 }
 
 Vec2 TouchStick::value_at(Vec2 canvas_point) const {

@@ -46,13 +46,16 @@ public:
     std::string axis_x = "Joystick Move X";
     std::string axis_y = "Joystick Move Y";
     float radius = 100;
+    // Optional knob graphic (a child RectTransform centred on the stick);
+    // it follows the finger so the stick is drawn where it points.
+    Handle<SceneObject> knob;
 
     // Where the knob sits, in stick units (length <= 1); zero at rest.
     Vec2 value() const { return value_; }
-    void set_value(Vec2 v) { value_ = v; }
+    void set_value(Vec2 v);
     // The stick's value for a pointer at `canvas_point`.
     Vec2 value_at(Vec2 canvas_point) const;
-    void on_disable() override { value_ = Vec2{0.f}; }
+    void on_disable() override { set_value(Vec2{0.f}); }
 
 private:
     Vec2 value_{0.f};

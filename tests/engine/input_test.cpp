@@ -138,6 +138,9 @@ protected:
         fire->control = "Fire";
         stick = &add_control<TouchStick>("Stick", {300, 300});
         stick->object().get<RectTransform>()->size = {200, 200};
+        SceneObject& knob = w.create_object("Knob", &stick->object());
+        knob.add_component<RectTransform>();
+        stick->knob = Handle<SceneObject>(&knob);
     }
 
     template <class T>
@@ -398,7 +401,7 @@ TEST_F(OnScreenTest, StickAndLookAreaTakeTheirOwnFingers) {
     step();
     EXPECT_FLOAT_EQ(kit.axis_raw("Joystick Move Y"), 1.f);  // 200 px up, capped at full length
     EXPECT_EQ(kit.axis_raw("Joystick Move X"), 0.f);
-    EXPECT_FLOAT_EQ(stick->value().y, 1.f);
+    EXPECT_EQ(stick->knob->get<RectTransform>()->anchored_position, Vec2(0, 100));  // drawn at the rim
     EXPECT_FLOAT_EQ(kit.axis_raw("Mouse X"), 4.f);
     EXPECT_FLOAT_EQ(kit.axis_raw("Mouse Y"), 3.f);
     feed({touch(InputEvent::Kind::touch_move, 1, {350, 300})});
@@ -408,7 +411,7 @@ TEST_F(OnScreenTest, StickAndLookAreaTakeTheirOwnFingers) {
     feed({touch(InputEvent::Kind::touch_up, 1, {350, 300})});
     step();
     EXPECT_EQ(kit.axis_raw("Joystick Move X"), 0.f);
-    EXPECT_EQ(stick->value(), Vec2(0.f));
+    EXPECT_EQ(stick->knob->get<RectTransform>()->anchored_position, Vec2(0.f));
 }
 
 TEST_F(OnScreenTest, TheMouseIsAPointerOutsideRelativeMode) {
