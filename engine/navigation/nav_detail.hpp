@@ -1,6 +1,6 @@
 #pragma once
 // Internal to the navigation module: the one place where our coordinates meet
-// Recast/Detour's, and owning pointers for the library's allocated objects.
+// Recast/Detour's, and owning pointers for Recast's build-time objects.
 //
 // We are left-handed (Z forward); Recast/Detour are right-handed. Mirroring Z
 // converts a point; a triangle also swaps two corners so that its computed
@@ -24,18 +24,6 @@ inline Vec3 from_rc(const float* v) { return {v[0], v[1], -v[2]}; }
 // Sizes and half extents are unsigned: no mirror.
 inline RcVec extents_rc(Vec3 e) { return {e.x, e.y, e.z}; }
 
-struct NavMeshDeleter {
-    void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
-};
-struct TileCacheDeleter {
-    void operator()(dtTileCache* p) const { dtFreeTileCache(p); }
-};
-struct QueryDeleter {
-    void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
-};
-struct CrowdDeleter {
-    void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
-};
 struct HeightfieldDeleter {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
 };
@@ -46,13 +34,7 @@ struct LayerSetDeleter {
     void operator()(rcHeightfieldLayerSet* p) const { rcFreeHeightfieldLayerSet(p); }
 };
 
-using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
-using TileCachePtr = std::unique_ptr<dtTileCache, TileCacheDeleter>;
-using QueryPtr = std::unique_ptr<dtNavMeshQuery, QueryDeleter>;
-using CrowdPtr = std::unique_ptr<dtCrowd, CrowdDeleter>;
-
-// Poly area and flag written into the mesh; carved cells become null area.
-constexpr unsigned char kWalkableArea = 63;
+// The flag every walkable poly carries; the default query filter accepts it.
 constexpr unsigned short kWalkFlag = 1;
 
 }  // namespace mf::nav_detail

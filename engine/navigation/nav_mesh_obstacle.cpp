@@ -12,6 +12,11 @@ void NavMeshObstacle::reflect(TypeBuilder<NavMeshObstacle>& t) {
     t.field("carve", &NavMeshObstacle::carve);
 }
 
+NavMeshObstacle::Box NavMeshObstacle::world_box() const {
+    const Transform& t = object().transform();
+    return Box{t.transform_point(center), glm::abs(size * t.lossy_scale() * 0.5f), t.euler().y};
+}
+
 void NavMeshObstacle::on_enable() { navigation().obstacle_enabled(*this); }
 
 void NavMeshObstacle::on_disable() {

@@ -1,6 +1,7 @@
 #pragma once
 // NavMeshObstacle: a box that carves the navmesh while it is live, so agents
-// path around it. The box is taken from the transform when it is enabled.
+// path around it. It follows its transform (position, yaw and scale): a move
+// carves again at the next advance.
 #include <cstdint>
 
 #include "engine/core/component.hpp"
@@ -24,7 +25,13 @@ public:
 
 private:
     friend class Navigation;
+    struct Box {
+        Vec3 center{0.f}, half{0.f};
+        float yaw = 0;
+    };
+    Box world_box() const;
     std::uint32_t obstacle_ref_ = 0;
+    Box carved_{};
 };
 
 }  // namespace mf

@@ -142,6 +142,7 @@ void Navigation::advance(World&) {
     const float step = dt();
     if (step <= 0 || !crowd_) return;  // frozen at time scale 0
     drop_orphans();
+    follow_obstacles();
     mesh_->update();
     for (const auto& h : crowd_slots_)
         if (NavMeshAgent* a = h.get()) a->push_params();
@@ -223,9 +224,26 @@ void Navigation::obstacle_disabled(NavMeshObstacle& obstacle) {
 
 void Navigation::carve(NavMeshObstacle& obstacle) {
     if (!mesh_ || !obstacle.carve || obstacle.obstacle_ref_) return;
-    const Transform& t = obstacle.object().transform();
-    const Vec3 half = obstacle.size * t.lossy_scale() * 0.5f;
-    obstacle.obstacle_ref_ = mesh_->add_box_obstacle(t.transform_point(obstacle.center), glm::abs(half), t.euler().y);
+    obstacle.carved_ = obstacle.world_box();
+    obstacle.obstacle_ref_ =
+        mesh_->add_box_obstacle(obstacle.carved_.center, obstacle.carved_.half, obstacle.carved_.yaw);
+}
+
+// Small moves are ignored: every re-carve rebuilds the tiles under the box.
+void Navigation::follow_obstacles() {
+    constexpr float kMoveSlack = 0.05f, kTurnSlack = 1.f;
+    for (const auto& h : obstacles_) {
+        NavMeshObstacle* o = h.get();
+        if (!o || !o->obstacle_ref_) continue;
+        const NavMeshObstacle::Box now = o->world_box();
+        const NavMeshObstacle::Box& was = o->carved_;
+        if (distance(now.center, was.center) < kMoveSlack && distance(now.half, was.half) < kMoveSlack &&
+            std::abs(delta_angle(now.yaw, was.yaw)) < kTurnSlack)
+            continue;
+        mesh_->remove_obstacle(o->obstacle_ref_);
+        o->obstacle_ref_ = 0;
+        carve(*o);
+    }
 }
 
 // ---- Scene hooks: whatever leaves the scene leaves the crowd and stops carving ----

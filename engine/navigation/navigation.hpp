@@ -81,6 +81,7 @@ private:
     void join_crowd(NavMeshAgent& agent);
     void leave_crowd(NavMeshAgent& agent);
     void carve(NavMeshObstacle& obstacle);
+    void follow_obstacles();
     void drop_orphans();
 
     std::unique_ptr<NavMesh> mesh_;

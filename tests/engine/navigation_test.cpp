@@ -325,7 +325,14 @@ TEST_F(NavigationTest, ObstacleCarvesWhileLive) {
     ASSERT_TRUE(again);
     EXPECT_NEAR(again->length, open->length, 0.05f);
 
+    // Moving it carves the new place and gives the old one back.
     block.set_enabled(true);
+    EXPECT_TRUE(nav.snap({5, 0, -1}, 0.1f, 0.3f));
+    block.object().transform().set_position({5, 1, -1});
+    world_.step_frame(kFrame);
+    EXPECT_TRUE(nav.snap({-5, 0, -4}, 0.1f, 0.3f));
+    EXPECT_FALSE(nav.snap({5, 0, -1}, 0.1f, 0.3f));
+
     world_.destroy(&block.object());
     world_.step_frame(kFrame);
     EXPECT_NEAR(nav.find_path(from, to)->length, open->length, 0.05f) << "a destroyed obstacle stops carving";
