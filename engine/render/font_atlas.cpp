@@ -50,6 +50,8 @@ bool FontAtlas::load(const std::filesystem::path& file) {
         const auto& b = baked[static_cast<std::size_t>(i)];
         glyphs_[static_cast<std::size_t>(i)] = {b.x0, b.y0, b.x1, b.y1, b.xoff, b.yoff, b.xadvance};
     }
+    for (int y = atlas_size - 3; y < atlas_size; ++y)
+        for (int x = atlas_size - 3; x < atlas_size; ++x) pixels[static_cast<std::size_t>(y) * atlas_size + x] = 255;
     pixels_ = std::move(pixels);
     source_ = file;
     loaded_ = true;

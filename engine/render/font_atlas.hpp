@@ -28,6 +28,8 @@ public:
     bool loaded() const { return loaded_; }
     const std::filesystem::path& source() const { return source_; }
 
+    // A fully covered texel block, for drawing plain rectangles with the atlas.
+    Vec2 white_uv() const { return Vec2{atlas_size - 1.5f, atlas_size - 1.5f} / static_cast<float>(atlas_size); }
     // Single-channel coverage, atlas_size squared, row 0 at the top.
     const std::vector<unsigned char>& pixels() const { return pixels_; }
 

@@ -25,10 +25,10 @@ struct RenderSettings {
     float fog_density = 0.028f;
     float fog_start = 10;
     float fog_end = 80;
-    Color ambient_color{0.36f, 0.39f, 0.42f, 1.f};
+    Color ambient_color{0.44f, 0.47f, 0.50f, 1.f};
     // Used when the scene has no enabled directional Light of its own.
     Color sun_color{1.f, 0.86f, 0.68f, 1.f};
-    float sun_intensity = 1.f;
+    float sun_intensity = 0.95f;
     Vec3 sun_direction{0.45f, -0.75f, 0.5f};
 
     // How much of a surface's colour survives fog at `distance` metres (1 = none lost).

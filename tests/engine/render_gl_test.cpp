@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
+#include "app/session.hpp"
+#include "engine/console/console.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
@@ -447,6 +451,26 @@ TEST_F(RenderGlTest, TheTestLevelDrawsInFewCallsAndStaysBatched) {
     cam.object().transform().set_euler({0, 90, 0});
     present();
     EXPECT_LE(renderer_->stats().draw_calls, calls);
+}
+
+TEST(RenderMissionTest, TheMissionSceneWithTheTestLevelDrawsInAtMost200Calls) {
+    if (!GlContext::get()) GTEST_SKIP() << "no display or no GL 3.3 context";
+    app::Options options;
+    options.memory_profile = true;
+    std::ostringstream out, err;
+    app::Session session(options, out, err);
+    GlRenderer& renderer = session.world().add_subsystem<GlRenderer>();
+    std::string error;
+    ASSERT_TRUE(renderer.init(&error)) << error;
+    renderer.set_viewport(1280, 720);
+    RenderTarget target(1280, 720);
+    target.bind();
+    for (const char* line : {"mission 1", "frames 5", "level proving_ground", "frames 5"})
+        ASSERT_TRUE(session.console().execute(line, out, err)) << line << ": " << err.str();
+    EXPECT_GT(renderer.stats().triangles, 200);
+    std::cout << "mission scene: " << renderer.stats().draw_calls << " draw calls, " << renderer.stats().triangles
+              << " triangles\n";
+    EXPECT_LE(renderer.stats().draw_calls, 200);
 }
 
 }  // namespace

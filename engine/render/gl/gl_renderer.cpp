@@ -160,6 +160,7 @@ struct GlRenderer::Impl {
     void draw_canvases(World& world, RenderState& rs);
     void draw_screen_draws(RenderState& rs);
     void draw_text(const Text& text, Rect box_px, float scale);
+    void solid_or_textured(const RenderState& rs, const std::string& sprite_name, Rect r, Vec2 uv_max, Color c);
     void take_screenshot(GLuint target);
 
     GLuint texture_for(const TexturePtr& tex);
@@ -521,8 +522,8 @@ void GlRenderer::Impl::draw_overlays(World& world, RenderState& rs) {
         const Vec2 half = o->size.x > 0 && o->size.y > 0 ? o->size * scale * 0.5f
                                                          : Vec2(static_cast<float>(width), static_cast<float>(height)) * 0.5f;
         const Vec2 lo = o->size.x > 0 ? c - half : Vec2(0.f), hi = o->size.x > 0 ? c + half : half * 2.f;
-        const GLuint tex = o->texture() ? texture_for(o->texture()) : named_texture(rs, o->sprite.name);
-        sprites.rect(lo, hi, {0, 0}, {1, 1}, o->color, tex, gl::SpriteMode::texture);
+        if (o->texture()) sprites.rect(lo, hi, {0, 0}, {1, 1}, o->color, texture_for(o->texture()), gl::SpriteMode::texture);
+        else solid_or_textured(rs, o->sprite.name, {lo, hi}, {1, 1}, o->color);
     }
 }
 
@@ -531,6 +532,19 @@ void GlRenderer::Impl::draw_text(const Text& text, Rect box, float scale) {
     for (const GlyphQuad& q : font.layout(text.text, static_cast<float>(text.font_size) * scale, text.alignment, box))
         sprites.rect(q.screen.min, q.screen.max, q.uv_min, q.uv_max, text.color, font_texture.get(),
                      gl::SpriteMode::glyph);
+}
+
+// Plain colour comes from the glyph atlas' white corner, so panels and the
+// labels on them share one draw call.
+void GlRenderer::Impl::solid_or_textured(const RenderState& rs, const std::string& sprite_name, Rect r, Vec2 uv_max,
+                                         Color c) {
+    const TexturePtr tex = sprite_name.empty() ? nullptr : rs.textures().find(sprite_name);
+    if (!tex && font.loaded()) {
+        const Vec2 w = font.white_uv();
+        sprites.rect(r.min, r.max, w, w, c, font_texture.get(), gl::SpriteMode::glyph);
+        return;
+    }
+    sprites.rect(r.min, r.max, {0, 0}, uv_max, c, texture_for(tex), gl::SpriteMode::texture);
 }
 
 void GlRenderer::Impl::draw_canvases(World& world, RenderState& rs) {
@@ -557,9 +571,7 @@ void GlRenderer::Impl::draw_canvases(World& world, RenderState& rs) {
                     r.max.x = r.min.x + (r.max.x - r.min.x) * img->fill_amount();
                     uv_max.x = img->fill_amount();
                 }
-                if (r.max.x > r.min.x)
-                    sprites.rect(r.min, r.max, {0, 0}, uv_max, c, named_texture(rs, img->sprite.name),
-                                 gl::SpriteMode::texture);
+                if (r.max.x > r.min.x) solid_or_textured(rs, img->sprite.name, r, uv_max, c);
             }
             if (const Text* t = obj->get<Text>(); t && t->live()) draw_text(*t, box, k);
         }

@@ -82,7 +82,9 @@ void main() {
                     atten *= smoothstep(u_light_dir[i].w, mix(u_light_dir[i].w, 1.0, 0.2), cosang);
                 }
             }
-            light += u_light_color[i].rgb * max(dot(n, to_light), 0.0) * atten;
+            // Wrapped diffuse: faces just past the terminator keep a little light,
+            // so flat-shaded solids never go pitch black on their shadow side.
+            light += u_light_color[i].rgb * max((dot(n, to_light) + 0.3) / 1.3, 0.0) * atten;
         }
         c = albedo * light;
     }
