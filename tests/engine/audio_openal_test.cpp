@@ -234,20 +234,27 @@ TEST_F(OpenAlTest, StereoPanAndThreeDPositionPickTheSide) {
         float pan;
         float blend;
         Vec3 at;
-        int louder;  // channel
+        float camera_yaw;  // degrees
+        int louder;        // channel
     };
-    // The camera looks down +Z, so +X is on its right.
+    // Unturned, the camera looks down +Z, so +X is on its right.
     const Case cases[] = {
-        {"pan left", -1, 0, {}, 0},
-        {"pan right", 1, 0, {}, 1},
-        {"3-D on the left", 0, 1, {-3, 0, 1}, 0},
-        {"3-D on the right", 0, 1, {3, 0, 1}, 1},
+        {"pan left", -1, 0, {}, 0, 0},
+        {"pan right", 1, 0, {}, 0, 1},
+        {"pan ignores the camera", 1, 0, {}, 180, 1},
+        {"3-D on the left", 0, 1, {-3, 0, 1}, 0, 0},
+        {"3-D on the right", 0, 1, {3, 0, 1}, 0, 1},
+        {"3-D behind a turned camera", 0, 1, {3, 0, 1}, 180, 0},
+        {"3-D with the camera turned right", 0, 1, {0, 0, 3}, 90, 0},
     };
+    SceneObject* cam = world_.find("Main Camera");
+    ASSERT_NE(cam, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (audio_.backend_name() != "openal") {
             ASSERT_TRUE(audio_.use_openal());
         }
+        cam->transform().set_euler({0, c.camera_yaw, 0});
         AudioSource& src = make_source(c.at);
         src.stereo_pan = c.pan;
         src.spatial_blend = c.blend;

@@ -216,5 +216,20 @@ TEST_F(PhysicsEventsTest, ChildColliderEventsAlsoReachTheBodyObject) {
     EXPECT_EQ(on_body.count("enter Volume"), 1);
 }
 
+TEST_F(PhysicsEventsTest, ContactsNameTheChildColliderThatTouched) {
+    Recorder& post = make("Post", Kind::fixed, false, {-2, 0, 0}, {1, 1, 1});
+    SceneObject& crate = w.create_object("Crate");
+    crate.transform().set_position({0, 1.2f, 0});
+    crate.add_component<Rigidbody>();
+    for (const auto& [name, x] : {std::pair{"LeftFoot", -2.f}, std::pair{"RightFoot", 2.f}}) {
+        SceneObject& foot = w.create_object(name, &crate);
+        foot.transform().set_local_position({x, 0, 0});
+        foot.add_component<BoxCollider>();
+    }
+    frames(15);
+    EXPECT_EQ(post.count("hit LeftFoot"), 1);
+    EXPECT_EQ(post.count("hit RightFoot"), 0);
+}
+
 }  // namespace
 }  // namespace mf

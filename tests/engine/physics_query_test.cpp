@@ -68,6 +68,9 @@ TEST_F(PhysicsQueryTest, CastsSkipTheColliderTheyStartIn) {
     RaycastHit hit;
     ASSERT_TRUE(phys.sphere_cast({0, 0, 0}, 0.2f, {0, 0, 1}, 100.f, hit));
     EXPECT_EQ(hit.object->name(), "Wall");
+    EXPECT_NEAR(hit.distance, 9.3f, 0.05f);
+    EXPECT_NEAR(hit.normal.z, -1.f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 9.5f, 0.05f);
     ASSERT_TRUE(phys.capsule_cast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.3f, {0, 0, 1}, 100.f, hit));
     EXPECT_EQ(hit.object->name(), "Wall");
     EXPECT_NEAR(hit.distance, 9.2f, 0.05f);
