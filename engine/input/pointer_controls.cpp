@@ -52,10 +52,6 @@ PointerControls::Owned* PointerControls::find(int id) {
     return it == owned_.end() ? nullptr : &*it;
 }
 
-bool PointerControls::owns(int id) const {
-    return std::any_of(owned_.begin(), owned_.end(), [id](const Owned& p) { return p.id == id; });
-}
-
 void PointerControls::take(int id, Vec2 window_px, Vec2 canvas_point, Component& control) {
     Owned p{id, Role::look, Handle<Component>(&control), window_px};
     if (auto* b = dynamic_cast<TouchButton*>(&control)) {

@@ -40,7 +40,6 @@ public:
 
     void contribute(FrameInputs& out) const;
     void end_frame();
-    bool owns(int id) const;
 
 private:
     enum class Role { button, stick, look };
