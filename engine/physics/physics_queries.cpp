@@ -223,12 +223,11 @@ bool PhysicsWorld::segment_cast(Vec3 a, Vec3 b, RaycastHit& hit, LayerMask mask,
 }
 
 bool PhysicsWorld::convex_cast(const btConvexShape& shape, const btTransform& from, Vec3 dir, float max_distance,
-                               RaycastHit& hit, const QueryFilter& f, Vec3 start_a, Vec3 start_b, float start_r) {
+                               RaycastHit& hit, const QueryFilter& f, Vec3 start_a, Vec3 start_b) {
     hit = {};
     const Vec3 d = normalized(dir);
     if (d == Vec3(0.f) || !(max_distance > 0.f)) return false;
     sync();
-    (void)start_r;
     const float len = std::min(max_distance, kMaxQueryDistance);
     btTransform to = from;
     to.setOrigin(from.getOrigin() + to_bt(d * len));
@@ -250,7 +249,7 @@ bool PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 dir, float max_di
     const btSphereShape sphere(std::max(radius, 1e-4f));
     btTransform from = btTransform::getIdentity();
     from.setOrigin(to_bt(origin));
-    return convex_cast(sphere, from, dir, max_distance, hit, {mask, triggers, ignore_body}, origin, origin, radius);
+    return convex_cast(sphere, from, dir, max_distance, hit, {mask, triggers, ignore_body}, origin, origin);
 }
 
 namespace {
@@ -267,8 +266,7 @@ btTransform capsule_frame(Vec3 p1, Vec3 p2) {
 bool PhysicsWorld::capsule_cast(Vec3 p1, Vec3 p2, float radius, Vec3 dir, float max_distance, RaycastHit& hit,
                                 LayerMask mask, TriggerMode triggers, const Rigidbody* ignore_body) {
     const btCapsuleShape capsule(std::max(radius, 1e-4f), distance(p1, p2));
-    return convex_cast(capsule, capsule_frame(p1, p2), dir, max_distance, hit, {mask, triggers, ignore_body}, p1, p2,
-                       radius);
+    return convex_cast(capsule, capsule_frame(p1, p2), dir, max_distance, hit, {mask, triggers, ignore_body}, p1, p2);
 }
 
 namespace {

@@ -120,7 +120,7 @@ private:
     bool passes(const ColliderEntry& e, const QueryFilter& f) const;
     bool contains(const ColliderEntry& e, Vec3 p) const;
     bool convex_cast(const btConvexShape& shape, const btTransform& from, Vec3 dir, float max_distance,
-                     RaycastHit& hit, const QueryFilter& f, Vec3 start_a, Vec3 start_b, float start_r);
+                     RaycastHit& hit, const QueryFilter& f, Vec3 start_a, Vec3 start_b);
     void fill_hit(RaycastHit& hit, const ColliderEntry& e, Vec3 point, Vec3 normal, float distance) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;

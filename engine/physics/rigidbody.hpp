@@ -44,7 +44,6 @@ public:
 
 private:
     friend class PhysicsWorld;
-    friend class BodyEntry;
 
     struct Pending {
         Vec3 impulse{0.f}, velocity_change{0.f}, force{0.f}, acceleration{0.f};
