@@ -19,6 +19,7 @@ AudioSystem::AudioSystem() : backend_(std::make_unique<NullAudioBackend>()) {}
 AudioSystem::~AudioSystem() = default;
 
 bool AudioSystem::use_openal() {
+    if (dynamic_cast<const OpenAlBackend*>(backend_.get())) return true;  // one device is enough
     std::string error;
     auto openal = OpenAlBackend::open(error);
     if (!openal) {

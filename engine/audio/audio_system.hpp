@@ -41,8 +41,9 @@ public:
     int order() const override { return 100; }  // after the renderer in the present phase
     void present(World& world) override;
 
-    // Opens the default OpenAL device. False, keeping the current backend,
-    // when none opens; voices already playing carry on in either case.
+    // Opens the default OpenAL device (once; later calls keep it). False,
+    // keeping the null backend, when none opens; voices already playing carry
+    // on in either case.
     bool use_openal();
     // Closes any device.
     void use_null_backend();

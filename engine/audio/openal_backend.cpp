@@ -60,6 +60,8 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string& error) {
 
 OpenAlBackend::~OpenAlBackend() {
     if (!context_) return;
+    // Sources and buffers belong to this context; another world may have made its own current.
+    alcMakeContextCurrent(context_.get());
     for (auto& [id, out] : voices_) release(out);
     if (!free_sources_.empty()) alDeleteSources(static_cast<ALsizei>(free_sources_.size()), free_sources_.data());
     for (auto& [key, b] : buffers_) alDeleteBuffers(1, &b.buffer);
