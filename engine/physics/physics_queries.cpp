@@ -29,15 +29,19 @@ btTransform shape_transform(const ColliderEntry& e) {
 
 bool point_in_shape(const btCollisionShape& shape, const btVector3& p, const ColliderEntry& e) {
     constexpr float eps = 1e-5f;
-    if (const auto* box = dynamic_cast<const btBoxShape*>(&shape)) {
-        const btVector3 h = box->getHalfExtentsWithMargin();
+    switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
         return std::abs(p.x()) <= h.x() + eps && std::abs(p.y()) <= h.y() + eps && std::abs(p.z()) <= h.z() + eps;
     }
-    if (const auto* sphere = dynamic_cast<const btSphereShape*>(&shape)) return p.length() <= sphere->getRadius() + eps;
-    if (const auto* cap = dynamic_cast<const btCapsuleShape*>(&shape)) {
-        const float half = cap->getHalfHeight();
+    case SPHERE_SHAPE_PROXYTYPE: return p.length() <= static_cast<const btSphereShape&>(shape).getRadius() + eps;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& cap = static_cast<const btCapsuleShape&>(shape);
+        const float half = cap.getHalfHeight();
         const btVector3 axis(0, std::clamp(p.y(), -half, half), 0);
-        return (p - axis).length() <= cap->getRadius() + eps;
+        return (p - axis).length() <= cap.getRadius() + eps;
+    }
+    default: break;
     }
     // Meshes: inside when behind every face (exact for the convex level pieces;
     // a concave mesh's back faces are never hit anyway).
@@ -86,13 +90,14 @@ struct RayHitCandidate {
     btVector3 normal;
 };
 
+template <class Accept>
 struct RayCollector final : btCollisionWorld::RayResultCallback {
     const PhysicsWorld& pw;
-    std::function<bool(const ColliderEntry&)> accept;
+    Accept accept;
     bool all;
     std::vector<RayHitCandidate> hits;
 
-    RayCollector(const PhysicsWorld& w, std::function<bool(const ColliderEntry&)> a, bool every)
+    RayCollector(const PhysicsWorld& w, Accept a, bool every)
         : pw(w), accept(std::move(a)), all(every) {
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     }
