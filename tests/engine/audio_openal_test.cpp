@@ -31,19 +31,33 @@ namespace fs = std::filesystem;
 
 constexpr double kFrame = 1.0 / 60;
 
-// The file the wave backend writes; the environment is set before any device opens.
-const fs::path& wave_output() {
-    static const fs::path out = [] {
-        const fs::path dir = fs::temp_directory_path() / ("mf_openal_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        const fs::path conf = dir / "alsoft.conf";
+// The file the wave backend writes; the environment is set before any device
+// opens, and the folder goes when the process ends.
+class WaveOutput {
+public:
+    WaveOutput() : dir_(fs::temp_directory_path() / ("mf_openal_" + std::to_string(::getpid()))) {
+        fs::create_directories(dir_);
+        const fs::path conf = dir_ / "alsoft.conf";
         std::ofstream(conf) << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
-                            << "[wave]\nfile = " << (dir / "out.wav").string() << "\n";
+                            << "[wave]\nfile = " << file().string() << "\n";
         ::setenv("ALSOFT_DRIVERS", "wave", 1);
         ::setenv("ALSOFT_CONF", conf.c_str(), 1);
-        return dir / "out.wav";
-    }();
-    return out;
+    }
+    ~WaveOutput() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    WaveOutput(const WaveOutput&) = delete;
+    WaveOutput& operator=(const WaveOutput&) = delete;
+    fs::path file() const { return dir_ / "out.wav"; }
+
+private:
+    fs::path dir_;
+};
+
+fs::path wave_output() {
+    static const WaveOutput out;
+    return out.file();
 }
 
 // Just enough of WAVE_FORMAT_EXTENSIBLE to read the writer's 16-bit output;
