@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -197,6 +198,23 @@ TEST_F(NavigationTest, StoppingDistanceEndsShort) {
     const float d = horizontal_distance(a.object().transform().position(), goal);
     EXPECT_GT(d, 1.5f);
     EXPECT_LT(d, 2.2f);
+}
+
+TEST_F(NavigationTest, AgentsWalkingHeadOnPassEachOther) {
+    bake();
+    NavMeshAgent& a = spawn_agent({-5, 0, -8}, "A");
+    NavMeshAgent& b = spawn_agent({-5, 0, 0}, "B");
+    ASSERT_TRUE(a.set_destination({-5, 0, 0}));
+    ASSERT_TRUE(b.set_destination({-5, 0, -8}));
+    float closest = 1e9f;
+    for (int i = 0; i < 8 * 60; ++i) {
+        world_.step_frame(kFrame);
+        closest = std::min(closest, horizontal_distance(a.object().transform().position(),
+                                                        b.object().transform().position()));
+    }
+    EXPECT_GT(closest, 0.5f) << "two 0.4 m agents never walk through each other";
+    EXPECT_LT(horizontal_distance(a.object().transform().position(), {-5, 0, 0}), 0.1f);
+    EXPECT_LT(horizontal_distance(b.object().transform().position(), {-5, 0, -8}), 0.1f);
 }
 
 TEST_F(NavigationTest, StopHoldsAndResumeContinues) {
