@@ -223,5 +223,23 @@ TEST_F(PhysicsQueryTest, LevelPrimitivesCollideWithoutAuthoredColliders) {
     EXPECT_NE(dynamic_cast<MeshCollider*>(ramp.get<Collider>()), nullptr);
 }
 
+TEST_F(PhysicsQueryTest, MeshOnABodyIsItsConvexHull) {
+    SceneObject& barrel = w.create_object("Barrel");
+    barrel.transform().set_position({0, 0, 5});
+    auto* shape = barrel.add_component<Primitive>();
+    shape->shape = PrimitiveShape::cylinder;
+    shape->size = {2, 3, 2};
+    barrel.add_component<MeshCollider>();
+    barrel.add_component<Rigidbody>()->use_gravity = false;
+    box("Wall", {0, 0, 10});
+    RaycastHit hit;
+    ASSERT_TRUE(phys.ray_cast({0, 0, 0}, {0, 0, 1}, 100.f, hit));
+    EXPECT_EQ(hit.object->name(), "Barrel");
+    EXPECT_NEAR(hit.distance, 4.f, 0.05f);
+    EXPECT_EQ(first({0, 0, 5}, {0, 0, 1}), "Wall");  // from its own centre
+    barrel.get<Collider>()->set_enabled(false);
+    EXPECT_EQ(first({0, 0, 0}, {0, 0, 1}), "Wall");
+}
+
 }  // namespace
 }  // namespace mf
