@@ -69,6 +69,7 @@ struct BodyEntry {
     ObjectTag tag;
     std::vector<ColliderEntry*> children;  // compound order
     bool compound_dirty = true;
+    bool direct = false;  // the body's shape is its one child's shape
     bool in_world = false;
     bool placed = false;
     std::uint64_t chain_sig = 0;

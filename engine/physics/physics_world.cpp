@@ -363,6 +363,7 @@ void PhysicsWorld::detach_from_body(ColliderEntry& e) {
     if (!e.body || e.child_index < 0) return;
     BodyEntry& b = *e.body;
     b.compound->removeChildShape(e.shape.get());
+    b.body->setCollisionShape(b.compound.get());  // never keep a shape that is about to go
     std::erase(b.children, &e);
     for (std::size_t i = 0; i < b.children.size(); ++i) b.children[i]->child_index = -1;
     b.compound_dirty = true;
@@ -488,7 +489,8 @@ void PhysicsWorld::sync_collider(ColliderEntry& e) {
             const btTransform local = to_bt(bt.position(), bt.rotation()).inverse() * collider_pose(*c, e.shape_key);
             if (!nearly_same(local, e.local_to_body)) {
                 e.local_to_body = local;
-                e.body->compound->updateChildTransform(e.child_index, local);
+                if (e.body->direct) e.body->compound_dirty = true;
+                else e.body->compound->updateChildTransform(e.child_index, local);
                 if (e.body->in_world) world_->updateSingleAabb(e.body->body.get());
             }
         }
@@ -520,7 +522,10 @@ void PhysicsWorld::rebuild_compound(BodyEntry& b) {
         compound->addChildShape(e->local_to_body, e->shape.get());
         b.children.push_back(e.get());
     }
-    b.body->setCollisionShape(compound.get());
+    // A lone centred collider is the body's shape itself: Bullet only sweeps
+    // convex shapes for CCD, and a compound is not one.
+    b.direct = b.children.size() == 1 && nearly_same(b.children[0]->local_to_body, btTransform::getIdentity());
+    b.body->setCollisionShape(b.direct ? b.children[0]->shape.get() : compound.get());
     b.compound = std::move(compound);
     b.compound_dirty = false;
     b.mass = -1;  // inertia depends on the shape
@@ -549,7 +554,7 @@ void PhysicsWorld::sync_body(BodyEntry& b) {
         const float mass = motion == Motion::dynamic ? std::max(rb->mass, 1e-4f) : 0.f;
         btVector3 inertia(0, 0, 0);
         if (mass > 0) {
-            if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+            if (!b.children.empty()) body.getCollisionShape()->calculateLocalInertia(mass, inertia);
             else inertia = btVector3(1, 1, 1) * (0.4f * mass);
         }
         body.setMassProps(mass, inertia);
@@ -561,10 +566,10 @@ void PhysicsWorld::sync_body(BodyEntry& b) {
         int bflags = body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
         if (!rb->use_gravity) bflags |= BT_DISABLE_WORLD_GRAVITY;
         body.setFlags(bflags);
-        if (rb->continuous && b.compound->getNumChildShapes() > 0) {
+        if (rb->continuous && !b.children.empty()) {
             btVector3 centre;
             btScalar radius = 0;
-            b.compound->getBoundingSphere(centre, radius);
+            body.getCollisionShape()->getBoundingSphere(centre, radius);
             body.setCcdMotionThreshold(radius * 0.5f);
             body.setCcdSweptSphereRadius(radius * 0.5f);
         } else {

@@ -264,6 +264,24 @@ TEST_F(PhysicsBodyTest, KinematicBodyFollowsItsTransformAndPushes) {
     EXPECT_GT(crate.object().transform().position().x, 0.4f);
 }
 
+TEST_F(PhysicsBodyTest, ContinuousBodiesDoNotTunnelThroughThinWalls) {
+    SceneObject& wall = w.create_object("Wall");
+    wall.transform().set_position({0, 0, 5});
+    wall.add_component<BoxCollider>()->size = {4, 4, 0.1f};
+    for (const bool ccd : {false, true}) {
+        SceneObject& o = w.create_object("Casing");
+        o.add_component<SphereCollider>()->radius = 0.05f;
+        auto* rb = o.add_component<Rigidbody>();
+        rb->use_gravity = false;
+        rb->continuous = ccd;
+        rb->set_velocity({0, 0, 150});
+        frames(5);
+        EXPECT_EQ(o.transform().position().z < 5.f, ccd) << ccd;
+        w.destroy(&o);
+        frames(1);
+    }
+}
+
 // Same scene, same steps, same numbers.
 TEST(PhysicsDeterminismTest, ReplaysExactly) {
     register_physics_types();
