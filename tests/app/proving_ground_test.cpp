@@ -1,0 +1,83 @@
+// The test level as testers reach it through the console: rays, overlaps,
+// paths, a dropped crate and a walking agent.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/session.hpp"
+#include "engine/console/console.hpp"
+#include "engine/core/world.hpp"
+#include "engine/navigation/nav_mesh_agent.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "game/profile/PlayerPref.hpp"
+
+namespace {
+
+class ProvingGroundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::PlayerPref::reset_for_tests();
+        mf::app::Options o;
+        o.memory_profile = true;
+        session_ = std::make_unique<mf::app::Session>(o, sink_, sink_);
+        run("mission 1; level proving_ground; frames 2");
+    }
+
+    std::string run(std::string_view script) {
+        std::ostringstream out, err;
+        EXPECT_TRUE(session_->console().execute_script(script, out, err)) << script << "\n" << err.str();
+        std::string s = out.str();
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+    mf::World& world() { return session_->world(); }
+
+    std::ostringstream sink_;
+    std::unique_ptr<mf::app::Session> session_;
+};
+
+TEST_F(ProvingGroundTest, ConsoleQueriesAnswerOnTheLevel) {
+    struct Case {
+        const char* command;
+        const char* expected;
+    } cases[] = {
+        {"ray 0 5 0 0 -1 0", "proving_ground/Ground/Ground West point 0 0 0 distance 5 normal 0 1 0"},
+        {"ray 0 1 0 0 0 1", "proving_ground/Walls/Wall North point 0 1 30 distance 30 normal 0 0 -1"},
+        {"ray 0 1 0 0 0 1 10", "none"},  // out of reach
+        {"ray 0 1 0 0 0 0", "none"},     // no direction
+        {"overlap 0 -0.2 0 0.5", "proving_ground/Ground/Ground West"},
+        {"path 17 -10 0 0 0.1 0", "none"},  // nothing climbs out of the pit
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.command), c.expected) << c.command;
+    const std::string path = run("path 0 0.1 0 5 0.1 -20");
+    EXPECT_EQ(path.rfind("ok ", 0), 0u) << path;
+}
+
+TEST_F(ProvingGroundTest, DroppedCrateComesToRestOnTheGround) {
+    const std::string name = run("spawn templates/props/crate.json 4 3 -2");
+    mf::SceneObject* crate = world().find(name);
+    ASSERT_NE(crate, nullptr);
+    run("wait 4");
+    const mf::Vec3 p = crate->transform().position();
+    EXPECT_NEAR(p.y, 0.5f, 0.05f);
+    EXPECT_NEAR(p.x, 4.f, 0.1f);
+    EXPECT_LT(mf::length(crate->get<mf::Rigidbody>()->velocity()), 0.05f);
+}
+
+TEST_F(ProvingGroundTest, AgentWalksToItsDestination) {
+    const std::string name = run("spawn templates/test/walker.json 0 0 5");
+    mf::SceneObject* walker = world().find(name);
+    ASSERT_NE(walker, nullptr);
+    run("frames 1");
+    auto* agent = walker->get<mf::NavMeshAgent>();
+    ASSERT_TRUE(agent->is_on_navmesh());
+    const mf::Vec3 goal{5, 0, -20};
+    ASSERT_TRUE(agent->set_destination(goal));
+    EXPECT_TRUE(agent->has_path());
+    run("wait 15");
+    const mf::Vec3 p = walker->transform().position();
+    EXPECT_LT(mf::distance({p.x, 0, p.z}, {goal.x, 0, goal.z}), 0.1f);
+}
+
+}  // namespace
