@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#if !defined(__ANDROID__) && !defined(__APPLE__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -137,7 +142,39 @@ void request_context(bool phone) {
 
 std::string sdl_failure(std::string_view what) { return std::string(what) + ": " + SDL_GetError(); }
 
+#if !defined(__ANDROID__) && !defined(__APPLE__)
+// Mesa unloads its driver when the display closes, before the leak checker
+// runs at exit; pinned, the driver's own lifetime allocations show up under
+// its name and the suppressions below can tell them from ours.
+int pin_driver_library(dl_phdr_info* info, std::size_t, void*) {
+    const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+    if (name.find("_dri.so") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+#endif
+
 }  // namespace
+
+void keep_gl_driver_loaded() {
+#if !defined(__ANDROID__) && !defined(__APPLE__)
+    dl_iterate_phdr(pin_driver_library, nullptr);
+#endif
+}
+
+}  // namespace mf
+
+// Read by the leak checker of sanitizer builds: D-Bus and the system GL
+// driver keep allocations for the life of the process. Weak, so a test
+// binary may bring its own list.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:_dri.so\n"
+           "leak:libgallium\n";
+}
+
+namespace mf {
 
 // Member order is teardown order in reverse: controllers and the context go
 // before the window, and SDL itself last.
@@ -172,6 +209,7 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
     if (!parts->context) return fail(sdl_failure("SDL_GL_CreateContext"));
     if (SDL_GL_MakeCurrent(parts->window.get(), parts->context.get()) != 0)
         return fail(sdl_failure("SDL_GL_MakeCurrent"));
+    keep_gl_driver_loaded();
     const bool es = !epoxy_is_desktop_gl();
     const int version = epoxy_gl_version();
     if (version < (es ? 30 : 33))

@@ -70,4 +70,10 @@ private:
 // Hands a link to the system's browser or store app, without a shell.
 bool open_url_with_system(std::string_view url);
 
+// Keeps the GL driver of the current context loaded until the process ends,
+// so the leak checker of sanitizer builds can name (and skip) the driver's
+// own lifetime allocations. Window::create does it; code that makes its own
+// context (render tests) can call it too.
+void keep_gl_driver_loaded();
+
 }  // namespace mf
