@@ -334,10 +334,16 @@ void GlRenderer::Impl::set_lighting(World& world, const RenderState& rs, const C
         dir.emplace_back(normalized(tr.forward()), std::cos(glm::radians(clamp(l->spot_angle, 1.f, 179.f) * 0.5f)));
         color.emplace_back(Vec3(l->color.r, l->color.g, l->color.b) * l->intensity, l->range);
     }
-    if (!has_sun && static_cast<int>(pos.size()) < gl::max_lights) {
+    if (!has_sun && static_cast<int>(pos.size()) + 2 <= gl::max_lights && s.sun_intensity > 0) {
+        const Vec3 sun = normalized(s.sun_direction);
         pos.emplace_back(Vec3(0.f), 0.f);
-        dir.emplace_back(normalized(s.sun_direction), 0.f);
+        dir.emplace_back(sun, 0.f);
         color.emplace_back(Vec3(s.sun_color.r, s.sun_color.g, s.sun_color.b) * s.sun_intensity, 0.f);
+        // A faint sky-coloured fill from the other side keeps the faces that
+        // turn away from the sun readable.
+        pos.emplace_back(Vec3(0.f), 0.f);
+        dir.emplace_back(normalized(Vec3(-sun.x, sun.y, -sun.z)), 0.f);
+        color.emplace_back(Vec3(s.fog_color.r, s.fog_color.g, s.fog_color.b) * (0.35f * s.sun_intensity), 0.f);
     }
     const auto n = static_cast<GLsizei>(pos.size());
     glUniform1i(u.light_count, n);
