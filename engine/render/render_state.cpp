@@ -12,6 +12,7 @@
 namespace mf {
 
 RenderState::RenderState(World* world, const std::filesystem::path& content_dir) : world_(world) {
+    if (world_) world_->set_quality_level(default_quality);
     load_content(content_dir);
 }
 

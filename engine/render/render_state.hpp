@@ -34,6 +34,10 @@ public:
     RenderSettings& settings() { return settings_; }
     const RenderSettings& settings() const { return settings_; }
 
+    // A new world starts at this level; set the level through set_quality,
+    // which also makes sure the render state exists first.
+    static constexpr int default_quality = 3;
+
     // Quality: the level persists across scene loads. Both the cheap and the
     // expensive parts apply at once; the flag is recorded for callers.
     void set_quality(int level, bool apply_expensive = true);
@@ -68,7 +72,7 @@ private:
     World* world_;
     RenderSettings settings_;
     bool applied_expensive_ = true;
-    int fallback_quality_ = 3;
+    int fallback_quality_ = default_quality;
     Vec2 screen_size_{1280.f, 720.f};
     MaterialLibrary materials_;
     TextureLibrary textures_;

@@ -82,7 +82,7 @@ struct Batch {
 
 struct LitUniforms {
     GLint model, normal_matrix, view_proj, camera_pos, color, tint, glow, lit, texture, texture_scale, ambient,
-        light_count, light_pos, light_dir, light_color, fog_mode, fog, fog_color;
+        light_count, light_pos, light_dir, light_color, fog_mode, fog, fog_color, shadow_matrix, shadow_on, shadow_map;
 };
 
 struct GpuTexture {
@@ -118,7 +118,13 @@ struct GlRenderer::Impl {
     std::filesystem::path last_screenshot;
     bool last_screenshot_ok = false;
 
-    gl::Program lit, sprite, post;
+    gl::Program lit, sprite, post, depth;
+    // The sun's shadow map, sized by the quality level; none when it is off.
+    gl::Framebuffer shadow_fbo;
+    gl::Texture shadow_map;
+    int shadow_size = 0;
+    bool shadows_on = false;
+    Mat4 shadow_matrix{1.f};
     LitUniforms u{};
     gl::SpriteBatch sprites;
     gl::VertexArray empty_vao;
@@ -153,6 +159,9 @@ struct GlRenderer::Impl {
     // Passes.
     void draw_camera(World& world, RenderState& rs, Camera& cam, const std::vector<Drawable>& drawables);
     void set_lighting(World& world, const RenderState& rs, const Camera& cam);
+    std::optional<Vec3> sun_direction(World& world, const RenderState& rs) const;
+    bool ensure_shadow_map(int size);
+    void render_shadow_map(World& world, RenderState& rs, const std::vector<Drawable>& drawables, const Camera& focus);
     void draw_mesh(const GpuMesh& m, const Mat4& model, Color color, Color tint, float glow, bool lit);
     void draw_particles(World& world, const RenderState& rs, const Camera& cam, const Mat4& view_proj);
     void apply_color_correction(const ColorCorrectionEffect& effect, GLuint target, const Camera& cam);
@@ -194,7 +203,14 @@ bool GlRenderer::Impl::init(std::string* error) {
          glGetUniformLocation(p, "u_ambient"),    glGetUniformLocation(p, "u_light_count"),
          glGetUniformLocation(p, "u_light_pos"),  glGetUniformLocation(p, "u_light_dir"),
          glGetUniformLocation(p, "u_light_color"), glGetUniformLocation(p, "u_fog_mode"),
-         glGetUniformLocation(p, "u_fog"),        glGetUniformLocation(p, "u_fog_color")};
+         glGetUniformLocation(p, "u_fog"),        glGetUniformLocation(p, "u_fog_color"),
+         glGetUniformLocation(p, "u_shadow_matrix"), glGetUniformLocation(p, "u_shadow_on"),
+         glGetUniformLocation(p, "u_shadow_map")};
+    depth = gl::build_program(gl::shadow_shader(), gl::GlslDialect::desktop_330, &why);
+    if (!depth) {
+        if (error) *error = why;
+        return false;
+    }
     if (!sprites.init()) {
         if (error) *error = "could not make the sprite buffers";
         return false;
@@ -325,8 +341,14 @@ void GlRenderer::Impl::set_lighting(World& world, const RenderState& rs, const C
     const RenderSettings& s = rs.settings();
     std::vector<Vec4> pos, dir, color;
     bool has_sun = false;
-    for (const Light* l : world.find_all<Light>()) {
-        if (!l->live() || static_cast<int>(pos.size()) >= gl::max_lights) continue;
+    std::vector<const Light*> lights;
+    for (const Light* l : world.find_all<Light>())
+        if (l->live()) lights.push_back(l);
+    // The first directional light is the sun: light 0, the one that casts shadows.
+    std::stable_partition(lights.begin(), lights.end(),
+                          [](const Light* l) { return l->type == LightType::directional; });
+    for (const Light* l : lights) {
+        if (static_cast<int>(pos.size()) >= gl::max_lights) break;
         const Transform& tr = l->object().transform();
         const float kind = l->type == LightType::directional ? 0.f : l->type == LightType::point ? 1.f : 2.f;
         has_sun = has_sun || l->type == LightType::directional;
@@ -361,6 +383,93 @@ void GlRenderer::Impl::set_lighting(World& world, const RenderState& rs, const C
     glUniform3f(u.camera_pos, eye.x, eye.y, eye.z);
     glUniform1i(u.texture, 0);
     glUniform1f(u.texture_scale, 0.25f);  // one texture repeat every 4 m
+    glUniform1i(u.shadow_map, 1);
+    glUniform1i(u.shadow_on, shadows_on ? 1 : 0);
+    glUniformMatrix4fv(u.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows_on ? shadow_map.get() : 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+std::optional<Vec3> GlRenderer::Impl::sun_direction(World& world, const RenderState& rs) const {
+    for (const Light* l : world.find_all<Light>())
+        if (l->live() && l->type == LightType::directional) return normalized(l->object().transform().forward());
+    if (rs.settings().sun_intensity > 0) return normalized(rs.settings().sun_direction);
+    return std::nullopt;
+}
+
+bool GlRenderer::Impl::ensure_shadow_map(int size) {
+    if (shadow_fbo && shadow_size == size) return true;
+    shadow_fbo = gl::make_framebuffer();
+    shadow_map = gl::make_texture();
+    shadow_size = size;
+    glBindTexture(GL_TEXTURE_2D, shadow_map.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map.get(), 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    shadow_fbo.reset();
+    shadow_map.reset();
+    shadow_size = 0;
+    return false;
+}
+
+// Renders depth from the sun over a square around the point the camera looks
+// at; the map follows the camera so its texels stay where the player is.
+void GlRenderer::Impl::render_shadow_map(World& world, RenderState& rs, const std::vector<Drawable>& drawables,
+                                         const Camera& focus) {
+    shadows_on = false;
+    const QualityLevel& q = rs.quality_level();
+    const std::optional<Vec3> sun = sun_direction(world, rs);
+    if (!q.shadows || !sun || !ensure_shadow_map(q.shadow_map_size)) return;
+    const Transform& tr = focus.object().transform();
+    constexpr float kRadius = 28, kBack = 80;
+    const Vec3 centre = tr.position() + tr.forward() * (kRadius * 0.6f);
+    const Vec3 up = std::fabs(sun->y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 view = glm::lookAt(centre - *sun * kBack, centre, up);
+    const Mat4 proj = glm::ortho(-kRadius, kRadius, -kRadius, kRadius, 0.1f, kBack * 2);
+    shadow_matrix = proj * view;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo.get());
+    glViewport(0, 0, shadow_size, shadow_size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.f, 4.f);
+    glUseProgram(depth.get());
+    const GLint model = glGetUniformLocation(depth.get(), "u_model");
+    glUniformMatrix4fv(glGetUniformLocation(depth.get(), "u_view_proj"), 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+    const Mat4 identity = identity_matrix();
+    for (const Batch& b : batches) {
+        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(identity));
+        glBindVertexArray(b.mesh.vao.get());
+        glDrawArrays(GL_TRIANGLES, 0, b.mesh.vertices);
+        count(1, b.mesh.vertices / 3);
+    }
+    for (const Drawable& d : drawables) {
+        if (is_static(d) || d.material->blended()) continue;
+        if (d.renderer && d.renderer->shadow_mode == ShadowMode::off) continue;
+        const GpuMesh& m = mesh_for(d);
+        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(d.world));
+        glBindVertexArray(m.vao.get());
+        glDrawArrays(GL_TRIANGLES, 0, m.vertices);
+        count(1, m.vertices / 3);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    shadows_on = true;
 }
 
 void GlRenderer::Impl::draw_mesh(const GpuMesh& m, const Mat4& model, Color color, Color tint, float glow, bool lit_on) {
@@ -625,6 +734,7 @@ void GlRenderer::Impl::draw(World& world) {
         if (c->live()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     const Camera* main = main_camera(world);
+    if (!cameras.empty()) render_shadow_map(world, rs, drawables, main ? *main : *cameras.front());
 
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
@@ -702,7 +812,8 @@ bool GlRenderer::last_screenshot_ok() const { return impl_->last_screenshot_ok; 
 bool GlRenderer::initialised() const { return impl_->ready; }
 
 bool GlRenderer::check_es_shaders(std::string* error) const {
-    for (const gl::ShaderSource* s : {&gl::lit_shader(), &gl::sprite_shader(), &gl::color_correction_shader()})
+    for (const gl::ShaderSource* s :
+         {&gl::lit_shader(), &gl::shadow_shader(), &gl::sprite_shader(), &gl::color_correction_shader()})
         if (!gl::build_program(*s, gl::GlslDialect::es_300, error)) return false;
     return true;
 }

@@ -14,12 +14,15 @@ layout(location = 2) in vec4 a_color;
 uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
 uniform mat4 u_view_proj;
+uniform mat4 u_shadow_matrix;
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
+out vec4 v_shadow;
 void main() {
     vec4 world = u_model * vec4(a_pos, 1.0);
     v_world = world.xyz;
+    v_shadow = u_shadow_matrix * world;
     v_normal = u_normal_matrix * a_normal;
     v_color = a_color;
     gl_Position = u_view_proj * world;
@@ -32,6 +35,9 @@ constexpr std::string_view kLitFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
+in vec4 v_shadow;
+uniform highp sampler2DShadow u_shadow_map;
+uniform int u_shadow_on;
 uniform vec3 u_camera_pos;
 uniform vec4 u_color;
 uniform vec4 u_tint;
@@ -56,6 +62,20 @@ float fog_factor(float d) {
     return 1.0;
 }
 
+// Light 0 is the sun when shadows are on. Four taps soften the edge; the
+// haze lets some sun into the shadow.
+float sun_shadow() {
+    vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0));
+    float lit = 0.0;
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - 0.0015));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z - 0.0015));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - 0.0015));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - 0.0015));
+    return mix(0.3, 1.0, lit * 0.25);
+}
+
 void main() {
     vec3 n = normalize(v_normal);
     vec3 an = abs(n);
@@ -71,6 +91,7 @@ void main() {
             float atten = 1.0;
             if (u_light_pos[i].w < 0.5) {
                 to_light = -u_light_dir[i].xyz;
+                if (i == 0 && u_shadow_on == 1) atten = sun_shadow();
             } else {
                 vec3 d = u_light_pos[i].xyz - v_world;
                 float dist = length(d);
@@ -93,6 +114,17 @@ void main() {
     float f = fog_factor(length(v_world - u_camera_pos));
     o_color = vec4(mix(u_fog_color, c, f), v_color.a * u_color.a * u_tint.a);
 }
+)";
+
+constexpr std::string_view kDepthVertex = R"(
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_model;
+uniform mat4 u_view_proj;
+void main() { gl_Position = u_view_proj * u_model * vec4(a_pos, 1.0); }
+)";
+
+constexpr std::string_view kDepthFragment = R"(
+void main() {}
 )";
 
 constexpr std::string_view kSpriteVertex = R"(
@@ -170,6 +202,11 @@ Shader compile(GLenum kind, const std::string& text, std::string* error) {
 
 const ShaderSource& lit_shader() {
     static const ShaderSource s{"lit", kLitVertex, kLitFragment};
+    return s;
+}
+
+const ShaderSource& shadow_shader() {
+    static const ShaderSource s{"shadow", kDepthVertex, kDepthFragment};
     return s;
 }
 

@@ -18,6 +18,8 @@ struct ShaderSource {
 
 // World geometry: flat-shaded, lit, textured by world position, fogged.
 const ShaderSource& lit_shader();
+// Depth only, from the sun, for the shadow map.
+const ShaderSource& shadow_shader();
 // Screen and world sprites: UI quads, glyphs, overlays, particles.
 const ShaderSource& sprite_shader();
 // The full-screen colour correction pass.
