@@ -351,6 +351,38 @@ TEST_F(RenderGlTest, ColourCorrectionChangesTheMainImageOnly) {
     }
 }
 
+TEST_F(RenderGlTest, TheQualityLevelDecidesWhetherTheSunCastsShadows) {
+    Camera& cam = make_camera("Main Camera", {0, 6, -8});
+    cam.object().transform().set_euler({35, 0, 0});
+    make_sun({90, 0, 0});  // straight down
+    make_box("Floor", {0, -1, 0}, {20, 0.2f, 20}, {0.8f, 0.8f, 0.8f, 1});
+    make_box("Crate", {0, 1, 0}, {1, 1, 1}, {0.8f, 0.8f, 0.8f, 1});
+    const auto floor_at = [&](float x) {
+        const Vec3 at = cam.world_to_screen({x, -0.9f, 0.2f}, {kWidth, kHeight});
+        return target_->pixel(static_cast<int>(at.x), static_cast<int>(at.y));
+    };
+    struct Case {
+        int level;
+        bool shadow;
+    };
+    int calls_without = 0;
+    for (const Case c : {Case{0, false}, Case{4, true}}) {
+        SCOPED_TRACE(c.level);
+        ASSERT_EQ(quality_levels()[static_cast<std::size_t>(c.level)].shadows, c.shadow);
+        render_state(*world_).set_quality(c.level);
+        present();
+        const Rgb under = floor_at(0), open = floor_at(4);
+        ASSERT_GT(open.r, 80);
+        if (c.shadow) {
+            EXPECT_LT(under.r, open.r * 0.7f);
+            EXPECT_GT(renderer_->stats().draw_calls, calls_without) << "the shadow pass costs draws";
+        } else {
+            EXPECT_NEAR(under.r, open.r, 3);
+            calls_without = renderer_->stats().draw_calls;
+        }
+    }
+}
+
 // --- UI --------------------------------------------------------------------------
 
 class RenderUiTest : public RenderGlTest {
