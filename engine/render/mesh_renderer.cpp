@@ -1,5 +1,10 @@
 #include "engine/render/mesh_renderer.hpp"
 
+#include <cmath>
+#include <utility>
+
+#include <glm/gtc/constants.hpp>
+
 #include "engine/core/object.hpp"
 #include "engine/render/render_state.hpp"
 
@@ -26,6 +31,34 @@ std::span<Material> MeshRenderer::materials() {
 
 const Material& MeshRenderer::draw_material() const { return own_.empty() ? shared_material() : own_.front(); }
 
+namespace {
+
+// A low-poly ball of diameter 1; each face wound to point away from the centre.
+std::vector<Triangle> unit_sphere() {
+    constexpr int kSides = 10, kRings = 6;
+    const auto at = [](int ring, int side) {
+        const float lat = glm::pi<float>() * (static_cast<float>(ring) / kRings - 0.5f);
+        const float lon = glm::two_pi<float>() * static_cast<float>(side) / kSides;
+        return Vec3{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)} * 0.5f;
+    };
+    std::vector<Triangle> out;
+    const auto add = [&](Vec3 a, Vec3 b, Vec3 c) {
+        if (length(cross(b - a, c - a)) < 1e-6f) return;  // collapsed at a pole
+        Triangle t{a, b, c};
+        if (dot(cross(b - a, c - a), a + b + c) < 0) std::swap(t.b, t.c);
+        out.push_back(t);
+    };
+    for (int r = 0; r < kRings; ++r)
+        for (int s = 0; s < kSides; ++s) {
+            const Vec3 a = at(r, s), b = at(r, s + 1), c = at(r + 1, s + 1), d = at(r + 1, s);
+            add(a, b, c);
+            add(a, c, d);
+        }
+    return out;
+}
+
+}  // namespace
+
 std::vector<Triangle> MeshRenderer::local_triangles() const {
     if (mesh.empty()) {
         if (const Primitive* p = object().get<Primitive>()) return p->local_triangles();
@@ -34,6 +67,12 @@ std::vector<Triangle> MeshRenderer::local_triangles() const {
     if (mesh.name == "Quad") {
         // Facing -Z, toward a camera that looks along +Z at it.
         const Vec3 a{-0.5f, -0.5f, 0}, b{-0.5f, 0.5f, 0}, c{0.5f, 0.5f, 0}, d{0.5f, -0.5f, 0};
+        return {{a, b, c}, {a, c, d}};
+    }
+    if (mesh.name == "Sphere") return unit_sphere();
+    if (mesh.name == "Plane") {
+        // Facing up, like a floor tile.
+        const Vec3 a{-0.5f, 0, -0.5f}, b{-0.5f, 0, 0.5f}, c{0.5f, 0, 0.5f}, d{0.5f, 0, -0.5f};
         return {{a, b, c}, {a, c, d}};
     }
     PrimitiveShape shape = PrimitiveShape::box;

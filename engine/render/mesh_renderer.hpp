@@ -26,7 +26,7 @@ public:
     static void reflect(TypeBuilder<MeshRenderer>& t);
 
     AssetRef material;  // shared material by name; empty = by the object's tag
-    // "Box", "Wedge", "Cylinder" or "Quad" of unit size, scaled by the object;
+    // "Box", "Wedge", "Cylinder", "Sphere", "Plane" or "Quad" of unit size, scaled by the object;
     // empty = the object's Primitive.
     AssetRef mesh;
     ShadowMode shadow_mode = ShadowMode::on;

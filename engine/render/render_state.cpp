@@ -8,6 +8,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/overlay_image.hpp"
+#include "engine/render/text_mesh.hpp"
 
 namespace mf {
 
@@ -67,19 +68,16 @@ void RenderState::update_visibility(World& world) {
         cam->set_screen_aspect(screen_size_.x / screen_size_.y);
         if (cam->live()) cameras.push_back(cam);
     }
-    for (MeshRenderer* r : world.find_all<MeshRenderer>(true)) {
-        bool seen = false;
-        if (r->live()) {
-            const Bounds b = r->bounds();
-            const int layer = r->object().layer();
-            for (const Camera* cam : cameras)
-                if (cam->culling_mask.contains(layer) && cam->intersects(b)) {
-                    seen = true;
-                    break;
-                }
-        }
-        r->set_visible(seen);
-    }
+    const auto seen_by_any = [&](const auto& r) {
+        if (!r.live()) return false;
+        const Bounds b = r.bounds();
+        const int layer = r.object().layer();
+        return std::any_of(cameras.begin(), cameras.end(), [&](const Camera* cam) {
+            return cam->culling_mask.contains(layer) && cam->intersects(b);
+        });
+    };
+    for (MeshRenderer* r : world.find_all<MeshRenderer>(true)) r->set_visible(seen_by_any(*r));
+    for (TextMesh* t : world.find_all<TextMesh>(true)) t->set_visible(seen_by_any(*t));
 }
 
 RenderState& render_state(World& world) {

@@ -5,6 +5,7 @@
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/overlay_image.hpp"
+#include "engine/render/text_mesh.hpp"
 
 namespace mf {
 
@@ -14,6 +15,7 @@ void register_render_types() {
     register_type<MeshRenderer>();
     register_type<Light>();
     register_type<OverlayImage>();
+    register_type<TextMesh>();
 }
 
 }  // namespace mf

@@ -27,6 +27,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_state.hpp"
 #include "engine/render/render_types.hpp"
+#include "engine/render/text_mesh.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -381,6 +382,28 @@ TEST_F(RenderGlTest, TheQualityLevelDecidesWhetherTheSunCastsShadows) {
             calls_without = renderer_->stats().draw_calls;
         }
     }
+}
+
+TEST_F(RenderGlTest, WorldTextStandsWhereItsObjectIs) {
+    Camera& cam = make_camera();
+    SceneObject& sign = world_->create_object("Bonus");
+    sign.transform().set_position({-1.5f, 0, 6});
+    auto* text = sign.add_component<TextMesh>();
+    text->set_text("+10");
+    text->character_size = 1;
+    text->set_color({1, 1, 0, 1});
+    present();
+    const Vec3 at = cam.world_to_screen({-1.5f, 0, 6}, {kWidth, kHeight});
+    const auto px = target_->all();
+    int near_it = 0, elsewhere = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned char* p = &px[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            if (p[0] < 128 || p[1] < 128 || p[2] > 100) continue;
+            (std::abs(x - at.x) < 40 && std::abs(y - at.y) < 25 ? near_it : elsewhere)++;
+        }
+    EXPECT_GT(near_it, 40);
+    EXPECT_EQ(elsewhere, 0);
 }
 
 // --- UI --------------------------------------------------------------------------

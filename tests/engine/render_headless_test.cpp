@@ -20,6 +20,7 @@
 #include "engine/render/overlay_image.hpp"
 #include "engine/render/render_state.hpp"
 #include "engine/render/render_types.hpp"
+#include "engine/render/text_mesh.hpp"
 
 namespace mf {
 namespace {
@@ -377,6 +378,46 @@ TEST_F(RenderHeadlessTest, FlatMeshesFaceOutwardUnderMirroring) {
             EXPECT_GT(dot(wound, v[i].normal), 0) << "winding agrees with the normal";
         }
     }
+}
+
+TEST_F(RenderHeadlessTest, BuiltInMeshesFaceTheWayTheySay) {
+    struct Case {
+        const char* mesh;
+        Vec3 facing;  // zero: closed, every face points away from `inside`
+        Vec3 inside;
+    };
+    const Case cases[] = {{"Box", {}, {}},      {"Wedge", {}, {0, -0.25f, 0.25f}}, {"Cylinder", {}, {}},
+                          {"Sphere", {}, {}},   {"Quad", {0, 0, -1}, {}},          {"Plane", {0, 1, 0}, {}}};
+    SceneObject& obj = world_.create_object("Shape");
+    auto* r = obj.add_component<MeshRenderer>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mesh);
+        r->mesh.name = c.mesh;
+        const auto tris = r->local_triangles();
+        ASSERT_GE(tris.size(), 2u);
+        for (const Triangle& t : tris) {
+            if (c.facing == Vec3(0.f)) EXPECT_GT(dot(t.normal(), (t.a + t.b + t.c) / 3.f - c.inside), 0);
+            else EXPECT_NEAR(dot(t.normal(), c.facing), 1, 1e-5);
+        }
+    }
+}
+
+TEST_F(RenderHeadlessTest, WorldTextIsVisibleInFrontOfTheCameraOnly) {
+    make_camera();
+    struct Case {
+        Vec3 pos;
+        bool visible;
+    };
+    const Case cases[] = {{{0, 0, 6}, true}, {{0, 0, -6}, false}, {{40, 0, 6}, false}};
+    std::vector<TextMesh*> labels;
+    for (const Case& c : cases) {
+        SceneObject& o = world_.create_object("Label");
+        o.transform().set_position(c.pos);
+        labels.push_back(o.add_component<TextMesh>());
+        labels.back()->set_text("+10 s");
+    }
+    present();
+    for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i]->is_visible(), cases[i].visible) << i;
 }
 
 TEST_F(RenderHeadlessTest, TextLayoutStaysInsideItsBox) {

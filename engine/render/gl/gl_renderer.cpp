@@ -28,6 +28,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/overlay_image.hpp"
 #include "engine/render/render_state.hpp"
+#include "engine/render/text_mesh.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -164,6 +165,7 @@ struct GlRenderer::Impl {
     void render_shadow_map(World& world, RenderState& rs, const std::vector<Drawable>& drawables, const Camera& focus);
     void draw_mesh(const GpuMesh& m, const Mat4& model, Color color, Color tint, float glow, bool lit);
     void draw_particles(World& world, const RenderState& rs, const Camera& cam, const Mat4& view_proj);
+    void draw_world_text(World& world, const Camera& cam, const Mat4& view_proj);
     void apply_color_correction(const ColorCorrectionEffect& effect, GLuint target, const Camera& cam);
     void draw_overlays(World& world, RenderState& rs);
     void draw_canvases(World& world, RenderState& rs);
@@ -550,6 +552,7 @@ void GlRenderer::Impl::draw_camera(World& world, RenderState& rs, Camera& cam, c
         glDepthMask(GL_TRUE);
     }
     glBindVertexArray(0);
+    draw_world_text(world, cam, view_proj);
     draw_particles(world, rs, cam, view_proj);
     glDisable(GL_CULL_FACE);
 }
@@ -578,6 +581,37 @@ void GlRenderer::Impl::draw_particles(World& world, const RenderState& rs, const
             Color c = p.colour;
             c.a *= fade;
             sprites.quad(q, uv, c, white.get(), gl::SpriteMode::soft_disc);
+        }
+    }
+    sprites.flush();
+    count(sprites.draw_calls(), sprites.triangles());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::Impl::draw_world_text(World& world, const Camera& cam, const Mat4& view_proj) {
+    if (!font.loaded()) return;
+    std::vector<const TextMesh*> labels;
+    for (const TextMesh* t : world.find_all<TextMesh>())
+        if (t->live() && !t->text.empty() && cam.culling_mask.contains(t->object().layer()) && cam.intersects(t->bounds()))
+            labels.push_back(t);
+    if (labels.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    sprites.reset_stats();
+    sprites.begin(sprite.get(), view_proj);
+    for (const TextMesh* t : labels) {
+        // Laid out in atlas pixels around the origin, then scaled to metres.
+        const float metres_per_px = t->character_size / font.line_height(FontAtlas::bake_px);
+        const Mat4 m = t->object().transform().world_matrix();
+        for (const GlyphQuad& q : font.layout(t->text, FontAtlas::bake_px, t->alignment, Rect{})) {
+            const Vec2 lo = q.screen.min * metres_per_px, hi = q.screen.max * metres_per_px;
+            const Vec3 p[4] = {Vec3(m * Vec4(lo.x, lo.y, 0, 1)), Vec3(m * Vec4(hi.x, lo.y, 0, 1)),
+                               Vec3(m * Vec4(hi.x, hi.y, 0, 1)), Vec3(m * Vec4(lo.x, hi.y, 0, 1))};
+            const Vec2 uv[4] = {q.uv_min, {q.uv_max.x, q.uv_min.y}, q.uv_max, {q.uv_min.x, q.uv_max.y}};
+            sprites.quad(p, uv, t->color, font_texture.get(), gl::SpriteMode::glyph);
         }
     }
     sprites.flush();
