@@ -1,5 +1,8 @@
 #include "app/windowed_game.hpp"
 
+#include "engine/audio/audio_system.hpp"
+#include "engine/core/log.hpp"
+
 #include <algorithm>
 #include <functional>
 #include <sstream>
@@ -56,6 +59,9 @@ std::unique_ptr<WindowedGame> WindowedGame::create(Session& session, Window& win
         if (error) *error = message.empty() ? "the renderer did not start" : message;
         return nullptr;
     }
+    // A player hears the game; without a sound device it stays silent but runs.
+    if (AudioSystem* audio = session.world().subsystem<AudioSystem>(); audio && !audio->use_openal())
+        log_engine("no sound device could be opened; the game runs without sound");
     return std::unique_ptr<WindowedGame>(new WindowedGame(session, window, renderer));
 }
 
