@@ -134,6 +134,12 @@ struct GlRenderer::Impl {
     FontAtlas font;
     bool font_tried = false;
     Offscreen offscreen;
+    // Multisampled scene target for the quality levels that ask for MSAA.
+    struct Multisampled {
+        gl::Framebuffer fbo;
+        gl::Renderbuffer color, depth;
+        int width = 0, height = 0;
+    } msaa;
     RenderState fallback_state{nullptr, {}};
     std::map<const Texture*, GpuTexture> textures;
 
@@ -177,6 +183,7 @@ struct GlRenderer::Impl {
     GLuint texture_for(const TexturePtr& tex);
     GLuint named_texture(const RenderState& rs, const std::string& name);
     bool ensure_offscreen();
+    bool ensure_msaa();
     void load_font(World& world);
     void count(int draws, int tris) {
         stats.draw_calls += draws;
@@ -639,6 +646,25 @@ bool GlRenderer::Impl::ensure_offscreen() {
     return ok;
 }
 
+bool GlRenderer::Impl::ensure_msaa() {
+    if (msaa.fbo && msaa.width == width && msaa.height == height) return true;
+    GLint max_samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+    const GLsizei samples = std::min(4, static_cast<int>(max_samples));
+    if (samples < 2) return false;
+    msaa = Multisampled{gl::make_framebuffer(), gl::make_renderbuffer(), gl::make_renderbuffer(), width, height};
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa.color.get());
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa.depth.get());
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa.fbo.get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa.color.get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa.depth.get());
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    msaa = Multisampled{};
+    return false;
+}
+
 void GlRenderer::Impl::apply_color_correction(const ColorCorrectionEffect& effect, GLuint target, const Camera& cam) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     const Vec4 vp = cam.viewport;
@@ -769,8 +795,12 @@ void GlRenderer::Impl::draw(World& world) {
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     const Camera* main = main_camera(world);
     if (!cameras.empty()) render_shadow_map(world, rs, drawables, main ? *main : *cameras.front());
+    // Cameras draw into the multisampled target when the quality asks for it;
+    // it is resolved onto the real target before the screen-space passes.
+    const bool multisampled = !cameras.empty() && rs.quality_level().msaa && ensure_msaa();
+    const GLuint scene = multisampled ? msaa.fbo.get() : target;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene);
     glViewport(0, 0, width, height);
     if (cameras.empty()) {
         const Color sky = rs.settings().fog_color;
@@ -785,16 +815,22 @@ void GlRenderer::Impl::draw(World& world) {
             for (const ColorCorrectionEffect* e : cam->object().get_all<ColorCorrectionEffect>())
                 if (e->live()) effect = e;
         const bool corrected = effect && ensure_offscreen();
+        if (!corrected) glBindFramebuffer(GL_FRAMEBUFFER, scene);
         if (corrected) {
             glBindFramebuffer(GL_FRAMEBUFFER, offscreen.fbo.get());
             if (cam->clear_depth_only) {
                 // The effect reads a whole image; start from what is on screen.
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, scene);
                 glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             }
         }
         draw_camera(world, rs, *cam, drawables);
-        if (corrected) apply_color_correction(*effect, target, *cam);
+        if (corrected) apply_color_correction(*effect, scene, *cam);
+    }
+    if (multisampled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
 
     // Screen space: overlays, then canvases, then GUI-pass drawing on top.
