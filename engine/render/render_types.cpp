@@ -2,6 +2,7 @@
 
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
+#include "engine/render/composed_model.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/overlay_image.hpp"
@@ -16,6 +17,8 @@ void register_render_types() {
     register_type<Light>();
     register_type<OverlayImage>();
     register_type<TextMesh>();
+    register_type<ModelPart>();
+    register_type<ComposedModel>();
 }
 
 }  // namespace mf

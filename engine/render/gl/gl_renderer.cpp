@@ -19,6 +19,7 @@
 #include "engine/particles/particle_system.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
+#include "engine/render/composed_model.hpp"
 #include "engine/render/font_atlas.hpp"
 #include "engine/render/gl/gl_handles.hpp"
 #include "engine/render/gl/gl_shaders.hpp"
@@ -32,6 +33,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/minimap.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 
@@ -176,6 +178,8 @@ struct GlRenderer::Impl {
     void draw_overlays(World& world, RenderState& rs);
     void draw_canvases(World& world, RenderState& rs);
     void draw_screen_draws(RenderState& rs);
+    void draw_minimap(World& world, const Minimap& map, Rect box_px, float scale);
+    void solid(Rect r, Color c);
     void draw_text(const Text& text, Rect box_px, float scale);
     void solid_or_textured(const RenderState& rs, const std::string& sprite_name, Rect r, Vec2 uv_max, Color c);
     void take_screenshot(GLuint target);
@@ -299,7 +303,10 @@ std::vector<Drawable> GlRenderer::Impl::gather(World& world, RenderState& rs) {
         SceneObject& obj = r->object();
         if (r->mesh.empty() || r->shadow_mode == ShadowMode::shadows_only) continue;
         if (obj.get<Primitive>()) continue;  // already gathered above
-        out.push_back({&obj, r, nullptr, &r->draw_material(), obj.transform().world_matrix()});
+        Mat4 m = obj.transform().world_matrix();
+        // A composed model's part sizes its mesh without scaling its child parts.
+        if (const ModelPart* part = obj.get<ModelPart>()) m = glm::scale(m, part->size);
+        out.push_back({&obj, r, nullptr, &r->draw_material(), m});
     }
     return out;
 }
@@ -749,8 +756,35 @@ void GlRenderer::Impl::draw_canvases(World& world, RenderState& rs) {
                 if (r.max.x > r.min.x) solid_or_textured(rs, img->sprite.name, r, uv_max, c);
             }
             if (const Text* t = obj->get<Text>(); t && t->live()) draw_text(*t, box, k);
+            if (const Minimap* map = obj->get<Minimap>(); map && map->live()) draw_minimap(world, *map, box, k);
         }
     }
+}
+
+void GlRenderer::Impl::solid(Rect r, Color c) {
+    const Vec2 w = font.loaded() ? font.white_uv() : Vec2{0.5f, 0.5f};
+    sprites.rect(r.min, r.max, w, w, c, font.loaded() ? font_texture.get() : white.get(),
+                 font.loaded() ? gl::SpriteMode::glyph : gl::SpriteMode::texture);
+}
+
+// A dark square centred on the widget, a dot per marker (player-forward up)
+// and the player as a dot in the middle.
+void GlRenderer::Impl::draw_minimap(World& world, const Minimap& map, Rect box, float scale) {
+    const SceneObject* player = world.find("FPS Player");
+    if (!player)
+        if (const Camera* cam = main_camera(world)) player = &cam->object();
+    const Vec2 c = box.center();
+    const float half = std::min(box.size().x, box.size().y) * 0.5f;
+    solid({c - Vec2(half), c + Vec2(half)}, {0.f, 0.f, 0.f, 0.55f});
+    if (!player) return;
+    // Marker positions are in canvas pixels for a map `size` across; fit them to the widget.
+    const float to_px = map.size > 0 ? half * 2.f / map.size : scale;
+    const float dot = std::max(2.f, 4.f * scale);
+    for (const MarkerView& v : map.markers_relative_to(*player)) {
+        const Vec2 at = c + v.position * to_px;
+        solid({at - Vec2(dot), at + Vec2(dot)}, v.color);
+    }
+    solid({c - Vec2(dot * 0.75f), c + Vec2(dot * 0.75f)}, Color::white());
 }
 
 void GlRenderer::Impl::draw_screen_draws(RenderState& rs) {
