@@ -38,27 +38,30 @@ struct ShapeKey {
 
 enum class Motion { fixed, kinematic, dynamic };
 
+// The fields sync reads for every collider before every query come first,
+// so an unchanged collider costs as few cache lines as possible.
 struct ColliderEntry {
     Handle<Collider> handle;
+    std::uint64_t chain_sig = 0;
+    std::uint64_t resolved_version = 0;
+    BodyEntry* body = nullptr;
+    ShapeKey shape_key;
+    Handle<Primitive> primitive;  // the mesh's source, once found
+    ShapeKind kind = ShapeKind::box;
+    int layer = 0;
+    bool trigger = false;
+    bool built = false;
+    int child_index = -1;  // in the body's compound
+    // Standalone: static colliders and triggers have their own object.
+    std::unique_ptr<btCollisionObject> object;
     std::uint64_t seq = 0;
     std::uint64_t key = 0;  // packed handle id: pair tables use it
-    ShapeKind kind = ShapeKind::box;
-    ShapeKey shape_key;
-    bool built = false;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> mesh;
     std::vector<Vec3> face_normals;  // outward, ours; for mesh back faces in sweeps
     std::vector<Vec4> planes;        // mesh faces (outward normal, offset) for inside tests
-    // Standalone: static colliders and triggers have their own object.
-    std::unique_ptr<btCollisionObject> object;
     ObjectTag tag;
-    BodyEntry* body = nullptr;
-    int child_index = -1;  // in the body's compound
     btTransform local_to_body = btTransform::getIdentity();
-    std::uint64_t chain_sig = 0;
-    std::uint64_t resolved_version = 0;
-    int layer = 0;
-    bool trigger = false;
 };
 
 struct BodyEntry {

@@ -44,32 +44,56 @@ ShapeKind kind_of(const Collider& c) {
     return ShapeKind::mesh;
 }
 
-// Runs for every collider before every query: no casts beyond the known kind.
-ShapeKey make_key(const Collider& c, ShapeKind kind, bool convex) {
-    ShapeKey k;
+// Components only go with their object and new ones are appended, so once
+// found the object's first Primitive stays the one get<Primitive>() returns.
+const Primitive* primitive_of(const Collider& c, Handle<Primitive>& cached) {
+    if (const Primitive* p = cached.get()) return p;
+    const Primitive* p = c.object().get<Primitive>();
+    cached = Handle<Primitive>(p);
+    return p;
+}
+
+// The shape fields other than scale, read straight from the collider (they
+// are plain members a game may write at any time).
+void read_shape_fields(const Collider& c, ShapeKind kind, Handle<Primitive>& primitive, ShapeKey& k) {
     k.kind = kind;
     k.center = c.center;
-    k.scale = c.object().transform().lossy_scale();
-    k.convex = convex;
+    k.dims = Vec3(0.f);
+    k.mesh_revision = 0;
     switch (kind) {
     case ShapeKind::box: k.dims = static_cast<const BoxCollider&>(c).size; break;
-    case ShapeKind::sphere: k.dims = {static_cast<const SphereCollider&>(c).radius, 0.f, 0.f}; break;
+    case ShapeKind::sphere: k.dims.x = static_cast<const SphereCollider&>(c).radius; break;
     case ShapeKind::capsule: {
         const auto& cap = static_cast<const CapsuleCollider&>(c);
-        k.dims = {cap.radius, cap.height, 0.f};
+        k.dims.x = cap.radius;
+        k.dims.y = cap.height;
         break;
     }
     case ShapeKind::mesh: {
         const auto& m = static_cast<const MeshCollider&>(c);
         k.mesh_revision = m.revision() * 4u;
-        if (const Primitive* p = m.explicit_triangles() ? nullptr : c.object().get<Primitive>()) {
+        if (const Primitive* p = m.explicit_triangles() ? nullptr : primitive_of(c, primitive)) {
             k.dims = p->size;
             k.mesh_revision += static_cast<std::uint32_t>(p->shape) + static_cast<std::uint32_t>(p->segments) * 1024u;
         }
         break;
     }
     }
-    return k;
+}
+
+// Runs for every collider before every query, so it builds no key when the
+// built one still matches. The scale only changes with a transform write in
+// the chain, which also changes the chain signature, so an unmoved collider
+// keeps its stored scale instead of walking the chain for it.
+bool shape_key_changed(const Collider& c, ShapeKind kind, bool convex, bool moved, Handle<Primitive>& primitive,
+                       ShapeKey& k) {
+    ShapeKey fresh;
+    read_shape_fields(c, kind, primitive, fresh);
+    fresh.convex = convex;
+    fresh.scale = moved ? c.object().transform().lossy_scale() : k.scale;
+    if (fresh == k) return false;
+    k = fresh;
+    return true;
 }
 
 void build_shape(ColliderEntry& e, const Collider& c) {
@@ -439,7 +463,7 @@ void PhysicsWorld::sync() {
     }
     for (ColliderEntry* e : collider_list_) sync_collider(*e);
     for (auto& [seq, b] : bodies_) sync_body(*b);
-    for (auto& [seq, e] : colliders_)
+    for (ColliderEntry* e : collider_list_)
         if (e->object && e->body) place_standalone(*e);
     in_sync_ = false;
 }
@@ -457,10 +481,11 @@ void PhysicsWorld::sync_collider(ColliderEntry& e) {
         body = it != bodies_.end() ? it->second.get() : nullptr;
         e.resolved_version = structure_version_;
     }
-    const ShapeKey key = make_key(*c, e.kind, body != nullptr);
+    ShapeKey key = e.shape_key;
+    const bool shape_changed =
+        shape_key_changed(*c, e.kind, body != nullptr, moved || !e.built, e.primitive, key) || !e.built;
     const bool trigger = c->is_trigger;
     const int layer = o.layer();
-    const bool shape_changed = !e.built || !(key == e.shape_key);
     if (shape_changed || body != e.body || trigger != e.trigger) {
         detach_from_body(e);
         remove_standalone(e);
