@@ -8,6 +8,7 @@
 #include "engine/math/format.hpp"
 #include "engine/scene/template.hpp"
 #include "game/mission/GP_manager.hpp"
+#include "game/player/PlayerTypes.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "game/register.hpp"
 
@@ -137,6 +138,7 @@ void register_game_commands(mf::Console& console) {
     console.add("kill", "[N]  count N kills (one per frame) as dying enemies do", cmd_kill);
     console.add("level", "NAME  build the level template NAME here and move the player to its start", cmd_level);
     console.add("record", "  the cross-scene record as one line of JSON", cmd_record);
+    register_player_commands(console);
     using PP = PlayerPref;
 #define MF_PREF(name) add_pref_static(console, #name, PP::name)
     MF_PREF(Fov); MF_PREF(Health); MF_PREF(TotalEnemy); MF_PREF(KillEnemy); MF_PREF(BulletLeft); MF_PREF(Ammo);

@@ -6,7 +6,7 @@
 #include "game/mission/ExtraItemADs.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/mission/LevelZombieInfo.hpp"
-#include "game/player/FPSPlayer.hpp"
+#include "game/player/PlayerTypes.hpp"
 
 namespace game {
 
@@ -15,7 +15,7 @@ void register_game_types() {
     mf::register_type<AllMissionInfo>();
     mf::register_type<LevelZombieInfo>();
     mf::register_type<ExtraItemADs>();
-    mf::register_type<FPSPlayer>();
+    register_player_types();
     mf::register_type<MenuPlaceholder>();
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// Registration of the player's components and console commands, one
+// function per group so each group's file owns its own list.
+namespace mf {
+class Console;
+}
+
+namespace game {
+void register_player_types();          // every group below
+void register_input_types();           // InputControl
+void register_walker_types();          // FPSRigidBodyWalker
+void register_look_types();            // look, camera, bob, pain flash, spawn angle
+void register_vitals_types();          // FPSPlayer, LevelLoadFade, LeanColliderDamage, HealthText
+void register_support_types();         // weapon, footstep, menu and NPC pieces the player reads
+void register_player_commands(mf::Console& console);  // player, damage, heal, hold, axis, tap, look, teleport
+}  // namespace game
