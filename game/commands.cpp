@@ -10,6 +10,7 @@
 #include "game/mission/GP_manager.hpp"
 #include "game/player/PlayerTypes.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "game/profile/Profile.hpp"
 #include "game/register.hpp"
 
 namespace game {
@@ -39,6 +40,7 @@ bool cmd_mission(mf::CommandContext& c) {
     PlayerPref::LevelNo = PlayerPref::MissionNo = n;
     mf::log(std::to_string(n));
     PlayerPref::MissionName = "Mission" + std::to_string(n);
+    profile::load_look_sensitivity();  // as the menu would have
     c.world.load_scene(2);
     PlayerPref::IsComeFromMenu = true;
     PlayerPref::IsReplayGame = false;

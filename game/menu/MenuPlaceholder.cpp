@@ -3,12 +3,15 @@
 #include "engine/core/reflect.hpp"
 #include "engine/core/world.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "game/profile/Profile.hpp"
 
 namespace game {
 
 void MenuPlaceholder::reflect(mf::TypeBuilder<MenuPlaceholder>& t) {
     t.method("PlayMission1", &MenuPlaceholder::PlayMission1, mf::expose_widget | mf::expose_message);
 }
+
+void MenuPlaceholder::on_first_frame() { profile::load_look_sensitivity(); }
 
 void MenuPlaceholder::PlayMission1() {
     PlayerPref::LevelNo = PlayerPref::MissionNo = 1;

@@ -10,6 +10,8 @@ public:
     static constexpr const char* type_name = "MenuPlaceholder";
     static void reflect(mf::TypeBuilder<MenuPlaceholder>& t);
 
+    // The menu is where the settings reach the cross-scene record.
+    void on_first_frame() override;
     void PlayMission1();
 };
 

@@ -5,6 +5,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
+#include "game/profile/PlayerPref.hpp"
+#include "game/profile/ProfileKeys.hpp"
 
 namespace game::profile {
 
@@ -36,5 +38,10 @@ float sensitivity(float stored, float lo, float hi, float fallback) {
 }
 
 float time_played(float stored) { return std::isfinite(stored) && stored >= 0 ? stored : 0.f; }
+
+void load_look_sensitivity() {
+    const float stored = store().get_float(keys::sensivity, kSensitivityDefault);
+    PlayerPref::Sensitivity = sensitivity(stored, kSensitivityMin, kSensitivityMax, kSensitivityDefault);
+}
 
 }  // namespace game::profile

@@ -27,4 +27,9 @@ int unlock_count(int stored);                             // at least 1
 float sensitivity(float stored, float lo, float hi, float fallback);  // finite and in [lo, hi]
 float time_played(float stored);                          // finite and >= 0, else 0
 
+// The look sensitivity the settings slider stored ("sensivity"), checked and
+// mirrored into the cross-scene record where the look component reads it.
+inline constexpr float kSensitivityMin = 0.f, kSensitivityMax = 10.f, kSensitivityDefault = 1.f;
+void load_look_sensitivity();
+
 }  // namespace game::profile
