@@ -1,7 +1,9 @@
+#include "engine/core/reflect.hpp"
+#include "game/player/FPSRigidBodyWalker.hpp"
 #include "game/player/PlayerTypes.hpp"
 
 namespace game {
 
-void register_walker_types() {}
+void register_walker_types() { mf::register_type<FPSRigidBodyWalker>(); }
 
 }  // namespace game
