@@ -15,6 +15,7 @@ struct Options {
     std::filesystem::path log_file{};     // empty: no log file
     bool verbose = false;               // game log lines to stderr too
     bool memory_profile = false;        // never touch the disk (benchmarks, tests)
+    bool touch_layout = false;          // show the phone's on-screen controls; the mouse acts as a finger
 };
 
 }  // namespace mf::app

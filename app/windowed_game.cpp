@@ -189,9 +189,15 @@ void WindowedGame::back_key() {
 
 void WindowedGame::update_mouse_mode() {
     World& world = session_.world();
-    const bool playing = world.active_scene_index() == kMissionScene && world.clock().time_scale > 0 &&
-                         !console_->is_open() && !panel_open(world);
-    window_.set_relative_mouse(playing);
+    const bool in_mission = world.active_scene_index() == kMissionScene;
+    const bool touch = session_.options().touch_layout;
+    // The phone layout on a desktop: the on-screen controls show and the
+    // mouse stays a pointer that presses them like a finger.
+    if (touch && in_mission) {
+        if (SceneObject* canvas = world.find("TouchControls"); canvas && !canvas->active_self()) canvas->set_active(true);
+    }
+    const bool playing = in_mission && world.clock().time_scale > 0 && !console_->is_open() && !panel_open(world);
+    window_.set_relative_mouse(playing && !touch);
 }
 
 }  // namespace mf::app
