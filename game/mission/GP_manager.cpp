@@ -10,6 +10,7 @@
 #include "engine/platform/services.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
+#include "engine/ui/tween.hpp"
 #include "game/mission/LevelZombieInfo.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/profile/PlayerPref.hpp"
@@ -78,7 +79,14 @@ void GP_manager::reflect(mf::TypeBuilder<GP_manager>& t) {
         .method("setting", &GP_manager::setting, widget)
         .method("unsetting", &GP_manager::unsetting, widget)
         .method("BackKey", &GP_manager::BackKey, widget)
-        .routine("EnjoyingWindow_in", &GP_manager::EnjoyingWindow_in);
+        .method("StartArmor", &GP_manager::StartArmor, mf::expose_message)
+        .method("UpdateArmor", &GP_manager::UpdateArmor, mf::expose_tween | mf::expose_message)
+        .method("armorend", &GP_manager::armorend, mf::expose_tween | mf::expose_message)
+        .method("ArmorAdsShow", &GP_manager::ArmorAdsShow, mf::expose_message)
+        .method("Zoom_in1", &GP_manager::Zoom_in1, mf::expose_message)
+        .method("Zoom_out", &GP_manager::Zoom_out, mf::expose_message)
+        .routine("EnjoyingWindow_in", &GP_manager::EnjoyingWindow_in)
+        .routine("SetLayerOnAll", &GP_manager::SetLayerOnAll);
 }
 
 // ---------------------------------------------------------------------------
@@ -325,6 +333,89 @@ void GP_manager::ValueChangeCheck() {
 
 void GP_manager::CrossHairShow() { show(GPMain.crossHair1, true); }
 void GP_manager::CrossHairHide() { show(GPMain.crossHair1, false); }
+
+// ---------------------------------------------------------------------------
+// Armour countdown
+
+void GP_manager::StartArmor() {
+    // Each upgrade level buys five more seconds of armour.
+    const int n = std::clamp(profile::store().get_int(keys::upgradearmor, 1), 1, 4);
+    armortime = 1;
+    mf::tweens().value(object(), armortime, 0, static_cast<float>(n) * 5.f, mf::Ease::expo_out, "UpdateArmor",
+                       "armorend", "armor");
+}
+
+void GP_manager::UpdateArmor(float newvalue) {
+    if (mf::Image* img = GPMain.ImgArmor.get()) img->set_fill_amount(std::clamp(newvalue, 0.f, 1.f));
+}
+
+void GP_manager::armorend() {
+    PP::IsPickArmor = false;
+    PP::IsStartArmor = false;
+    show(GPMain.GlowArmor, false);
+    ArmorAdsShow();
+}
+
+void GP_manager::ArmorAdsShow() {
+    PP::IsPickArmor = false;
+    PP::IsStartArmor = false;
+    show(GPMain.ArmorAds, PP::TotalArmor < 1);
+}
+
+// ---------------------------------------------------------------------------
+// Scope view
+
+namespace {
+
+void show_zoom_controls(const Zoom& z, bool on) {
+    show(z.MainMenu, on);
+    show(z.Jump, on);
+    show(z.garnade, on);
+    show(z.Gun, on);
+    show(z.MoveInput, on);
+}
+
+void enable_image(const mf::Handle<mf::SceneObject>& o, bool on) {
+    if (mf::SceneObject* obj = o.get())
+        if (auto* img = obj->get<mf::Image>()) img->set_enabled(on);
+}
+
+}  // namespace
+
+void GP_manager::Zoom_in1() {
+    show_zoom_controls(GPZoom, false);
+    mf::start(*this, "SetLayerOnAll", SetLayerOnAll(22, 0.25f));
+    if (mf::Slider* s = GPZoom.ZoomSlider.get()) {
+        s->set_value(25);
+        PP::Fov = mf::trunc_i(s->value());
+    } else {
+        PP::Fov = 25;
+    }
+    enable_image(GPMain.crossHair1, false);
+    enable_image(GPMain.crossCentre, false);
+    CrossHairHide();
+    PP::IsZoom = true;
+}
+
+void GP_manager::Zoom_out() {
+    // A reload start and the player's own zoom check may both ask; leave once.
+    if (!PP::IsZoom) return;
+    PP::IsZoom = false;
+    show(GPZoom.Zoomimage, false);
+    show_zoom_controls(GPZoom, true);
+    mf::start(*this, "SetLayerOnAll", SetLayerOnAll(8, 0.f));
+    if (mf::Camera* cam = GPZoom.WeaponCamera.get()) cam->set_fov(90);
+    enable_image(GPMain.crossHair1, true);
+    enable_image(GPMain.crossCentre, true);
+    CrossHairHide();
+}
+
+mf::Routine GP_manager::SetLayerOnAll(int layer, float delay) {
+    co_await mf::wait(delay);
+    CrossHairHide();
+    if (mf::SceneObject* gun = PP::CurrentGun.get()) gun->set_layer_recursive(layer);
+    if (layer == 22) show(GPZoom.Zoomimage, true);
+}
 
 void GP_manager::Reset() {
     set_text(GPMain.TxtCash, std::to_string(PP::TotalDoller));

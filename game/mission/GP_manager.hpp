@@ -52,6 +52,15 @@ public:
     void CrossHairHide();
     void Reset();
 
+    // Armour countdown and the scope view, driven by the player.
+    void StartArmor();
+    void UpdateArmor(float newvalue);
+    void armorend();
+    void ArmorAdsShow();
+    void Zoom_in1();
+    void Zoom_out();
+    mf::Routine SetLayerOnAll(int layer, float delay);
+
     // Widget-bound.
     void Pause();
     void Resume();
