@@ -62,9 +62,6 @@ void poll_dpad_axis(float value, DpadSide positive, DpadSide negative) {
     else release_sides(positive, negative);
 }
 
-// Placeholder until the vitals component carries its restart flag.
-bool restarting(const FPSPlayer&) { return false; }
-
 float button_axis(bool positive, bool negative) {
     if (positive == negative) return 0.f;
     return positive ? 1.f : -1.f;
@@ -173,7 +170,7 @@ void InputControl::on_first_frame() {
 void InputControl::on_frame() {
     PlayerPref::Range_AutoFire = range;
     const FPSPlayer* player = FPSPlayerComponent.get();
-    if (!player || restarting(*player)) {
+    if (!player || player->restarting) {
         // Nothing keeps firing while the level restarts; the rest keeps its values.
         fireHold = false;
         return;

@@ -256,6 +256,20 @@ TEST_F(InputControlTest, PickupPulsesThenLocksOutForASecond) {
     EXPECT_TRUE(input->useHold && input->usePress);
 }
 
+TEST_F(InputControlTest, RestartingReleasesFireEvenWhileHeld) {
+    FPSPlayer& vitals = *player.get<FPSPlayer>();
+    drive({"Fire", "Crouch"}, {}, 1);
+    ASSERT_TRUE(input->fireHold && input->crouchHold);
+    vitals.restarting = true;
+    drive({"Fire"}, {}, 2);
+    EXPECT_FALSE(input->fireHold);
+    EXPECT_TRUE(input->crouchHold);  // the rest keeps its last value
+    vitals.restarting = false;
+    drive({"Fire"}, {}, 1);
+    EXPECT_TRUE(input->fireHold);
+    EXPECT_FALSE(input->crouchHold);
+}
+
 TEST_F(InputControlTest, WithoutThePlayerOnlyFireIsReleased) {
     mf::SceneObject& bare = w.create_object("Bare");
     InputControl& lone = *bare.add_component<InputControl>();
