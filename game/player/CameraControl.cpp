@@ -13,6 +13,10 @@
 #include "game/player/InputControl.hpp"
 #include "game/player/SmoothMouseLook.hpp"
 #include "game/player/VerticalBob.hpp"
+#include "game/player/VisibleBody.hpp"
+#include "game/player/WorldRecenter.hpp"
+#include "game/weapons/GunSway.hpp"
+#include "game/weapons/Ironsights.hpp"
 
 namespace game {
 
@@ -31,9 +35,13 @@ void CameraControl::reflect(mf::TypeBuilder<CameraControl>& t) {
         .field("weaponObj", &CameraControl::weaponObj)
         .field("myTransform", &CameraControl::myTransform)
         .field("FPSWalkerComponent", &CameraControl::FPSWalkerComponent)
+        .field("IronsightsComponent", &CameraControl::IronsightsComponent)
         .field("MouseLookComponent", &CameraControl::MouseLookComponent)
+        .field("WorldRecenterComponent", &CameraControl::WorldRecenterComponent)
+        .field("VisibleBodyComponent", &CameraControl::VisibleBodyComponent)
         .field("FPSPlayerComponent", &CameraControl::FPSPlayerComponent)
         .field("InputComponent", &CameraControl::InputComponent)
+        .field("GunSwayComponent", &CameraControl::GunSwayComponent)
         .field("AnimationComponent", &CameraControl::AnimationComponent)
         .field("CameraYawAmt", &CameraControl::CameraYawAmt)
         .field("CameraPitchAmt", &CameraControl::CameraPitchAmt)
@@ -133,6 +141,13 @@ void CameraControl::find_references() {
     if (!FPSWalkerComponent) FPSWalkerComponent = player->get<FPSRigidBodyWalker>();
     if (!FPSPlayerComponent) FPSPlayerComponent = player->get<FPSPlayer>();
     if (!InputComponent) InputComponent = player->get<InputControl>();
+    if (!IronsightsComponent) IronsightsComponent = player->get<Ironsights>();
+    if (!WorldRecenterComponent) WorldRecenterComponent = player->get<WorldRecenter>();
+    if (!VisibleBodyComponent) VisibleBodyComponent = player->in_children<VisibleBody>(true);
+    if (!GunSwayComponent) {
+        if (mf::SceneObject* weapon = weaponObj.get()) GunSwayComponent = weapon->in_parent<GunSway>();
+        if (!GunSwayComponent) GunSwayComponent = mf::world().find_first<GunSway>(true);
+    }
     vertical_bob_ = player->get<VerticalBob>();
     if (!MouseLookComponent && object().parent()) MouseLookComponent = object().parent()->get<SmoothMouseLook>();
     if (!AnimationComponent) AnimationComponent = object().get<mf::Animation>();
@@ -197,6 +212,13 @@ void CameraControl::update_target() {
 
 void CameraControl::update_smoothing() {
     const float now = static_cast<float>(mf::now());
+    const WorldRecenter* recenter = WorldRecenterComponent.get();
+    if (recenter && now - recenter->lastRecenterTime < 0.1f * mf::time_scale()) {
+        // The world just shifted under the player: follow at once.
+        tempLerpPos = targetPos;
+        dampVel = mf::Vec3{0.f};
+        return;
+    }
     if (now - movingTime < kSettleAfterMove) {
         lerpSpeedAmt = 0;
     } else {
@@ -225,6 +247,9 @@ void CameraControl::leave_third_person_once() {
         look->originalRotation = mf::quat_identity();
         look->playerMovedTime = static_cast<float>(mf::now());
     }
+    if (GunSway* sway = GunSwayComponent.get()) sway->set_enabled(true);
+    if (Ironsights* aim = IronsightsComponent.get()) aim->side = aim->raise = 0;
+    if (VisibleBody* body = VisibleBodyComponent.get()) body->camModeSwitchedTime = static_cast<float>(mf::now());
     object().transform().set_local_rotation(mf::quat_identity());
 }
 
@@ -232,26 +257,33 @@ void CameraControl::first_person_rotation() {
     const float frame = mf::dt();
     const float scale = mf::time_scale();
     const FPSRigidBodyWalker& walker = *FPSWalkerComponent.get();
-    // Without the aiming component the rolls and bob weights are zero.
-    float strafe_roll = 0, look_roll = 0, side = 0, perlin = 0;
-    mf::Vec3 perlin_amt{0.f};
+    const Ironsights* aim = IronsightsComponent.get();
+    // Without the aiming component there is no roll and no noise bob.
+    const float side = aim ? aim->side : 0.f;
+    const float perlin = aim ? aim->perlinHeight : 0.f;
+    const mf::Vec3 perlin_amt = aim ? aim->camBobPerlinAmt : mf::Vec3{0.f};
     if (mf::time_since_load() < 1.0) returnSpeedAmt = 32;
-    if (walker.sprintActive) {
-        rollAmt = strafe_roll;
-        lookRollAmt = (1 - scale) * -1000.f * look_roll;
+    else if (aim) returnSpeedAmt = viewUnderwater ? aim->rollReturnSpeedSwim : aim->rollReturnSpeed;
+    if (aim && walker.sprintActive) {
+        rollAmt = aim->sprintStrafeRoll;
+        lookRollAmt = (1 - scale) * -1000.f * aim->btLookRoll;
+    } else if (aim) {
+        rollAmt = aim->walkStrafeRoll;
+        if (viewUnderwater) lookRollAmt = -100.f * aim->swimLookRoll;
+        else if (scale == 1.f) lookRollAmt = -100.f * aim->lookRoll;
+        else lookRollAmt = (1 - scale) * -500.f * aim->btLookRoll;
     } else {
-        rollAmt = strafe_roll;
-        lookRollAmt = -100.f * look_roll;
+        rollAmt = lookRollAmt = 0;
     }
     mf::Transform& tf = object().transform();
     const mf::Quat eased = mf::quat_slerp(tf.local_rotation(), mf::quat_identity(), frame * returnSpeedAmt);
     const mf::Vec3 e = mf::euler_from_quat(eased);
+    const float roll_rate = frame * returnSpeedAmt;
     const mf::Vec3 angles{
         e.x - bobAngles.x * perlin * std::max(1.f, perlin_amt.x) + CameraPitchAmt * frame * 75.f,
         e.y + bobAngles.y * perlin * std::max(1.f, perlin_amt.y) + CameraYawAmt * frame * 75.f,
         e.z - bobAngles.z * perlin * std::max(1.f, perlin_amt.z) + CameraRollAmt * frame * 75.f -
-            3.f * walker.leanAmt * frame * returnSpeedAmt - walker.inputX * rollAmt * frame * returnSpeedAmt -
-            side * lookRollAmt * frame * returnSpeedAmt};
+            3.f * walker.leanAmt * roll_rate - walker.inputX * rollAmt * roll_rate - side * lookRollAmt * roll_rate};
     tempCamAngles = angles;
     tf.set_local_euler(angles);
 }
@@ -277,14 +309,17 @@ void CameraControl::update_land_dip() {
             dipping_ = false;
         }
     }
-    const bool zoomed = false;
+    const FPSPlayer* player = FPSPlayerComponent.get();
+    const bool zoomed = player && player->zoomed;
     gunDown = landValue / (zoomed ? 192.f : 96.f);
+    if (Ironsights* aim = IronsightsComponent.get()) aim->jumpAmt = now - movingTime >= kSettleAfterMove ? gunDown : 0.f;
 }
 
 bool CameraControl::player_acting() const {
     const InputControl* in = InputComponent.get();
     if (!in) return false;
-    return in->moveX != 0 || in->moveY != 0 || in->fireHold || in->grenadeHold;
+    const FPSPlayer* player = FPSPlayerComponent.get();
+    return in->moveX != 0 || in->moveY != 0 || in->fireHold || in->grenadeHold || (player && player->zoomed);
 }
 
 void CameraControl::enter_third_person_once() {
@@ -301,6 +336,7 @@ void CameraControl::enter_third_person_once() {
     smoothedDistance = tpModeSwitchZoomDist - 0.2f - (FPSWalkerComponent->sprintActive ? 1.f : 0.f);
     zoomDistance = maxZoom / 2;
     tp_pivot_posed_ = false;
+    if (GunSway* sway = GunSwayComponent.get()) sway->set_enabled(false);
 }
 
 void CameraControl::third_person() {
@@ -326,6 +362,7 @@ void CameraControl::third_person() {
                                             mf::Vec3{1.f, 0.f, 0.f} * (offsetAmt.x / safe_divisor(smoothedDistance)));
     update_third_person_distances();
     if (thirdPersonActive) place_orbit();
+    if (Ironsights* aim = IronsightsComponent.get(); aim && !FPSWalkerComponent->moving) aim->side = aim->raise = 0;
 }
 
 void CameraControl::update_third_person_distances() {
@@ -362,6 +399,8 @@ void CameraControl::place_orbit() {
             object().transform().set_local_position({0.f, 0.f, 0.f});
             object().transform().set_local_rotation(mf::quat_identity());
             rotated = false;
+            if (VisibleBody* body = VisibleBodyComponent.get())
+                body->camModeSwitchedTime = static_cast<float>(mf::now());
         }
         tp_pivot_posed_ = true;
         pivot->transform().set_position(pos);

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/core/world.hpp"
+#include "engine/render/camera.hpp"
 #include "game/player/CameraControl.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
 
@@ -35,6 +36,9 @@ void HorizontalBob::reflect(mf::TypeBuilder<HorizontalBob>& t) {
 }
 
 void HorizontalBob::on_first_frame() {
+    if (!CameraControlComponent) {
+        if (mf::Camera* cam = mf::main_camera(mf::world())) CameraControlComponent = cam->object().get<CameraControl>();
+    }
     if (!playerObj) playerObj = object().handle();
     if (!FPSWalkerComponent) FPSWalkerComponent = playerObj.get()->get<FPSRigidBodyWalker>();
 }

@@ -5,9 +5,13 @@
 #include <numbers>
 
 #include "engine/core/world.hpp"
+#include "engine/render/camera.hpp"
 #include "game/player/CameraControl.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
+#include "game/player/Footsteps.hpp"
+#include "game/weapons/Ironsights.hpp"
+#include "game/weapons/WeaponPivot.hpp"
 
 namespace game {
 
@@ -18,7 +22,10 @@ constexpr float kTwoPi = 2.f * std::numbers::pi_v<float>;
 void VerticalBob::reflect(mf::TypeBuilder<VerticalBob>& t) {
     t.order(-15);
     t.field("FPSWalkerComponent", &VerticalBob::FPSWalkerComponent)
+        .field("IronsightsComponent", &VerticalBob::IronsightsComponent)
         .field("CameraControlComponent", &VerticalBob::CameraControlComponent)
+        .field("FootstepsComponent", &VerticalBob::FootstepsComponent)
+        .field("WeaponPivotComponent", &VerticalBob::WeaponPivotComponent)
         .field("FPSPlayerComponent", &VerticalBob::FPSPlayerComponent)
         .field("playerObj", &VerticalBob::playerObj)
         .field("timer", &VerticalBob::timer)
@@ -49,10 +56,21 @@ void VerticalBob::reflect(mf::TypeBuilder<VerticalBob>& t) {
 }
 
 void VerticalBob::on_first_frame() {
+    if (!CameraControlComponent) {
+        if (mf::Camera* cam = mf::main_camera(mf::world())) CameraControlComponent = cam->object().get<CameraControl>();
+    }
     if (!playerObj) playerObj = object().handle();
     mf::SceneObject& player = *playerObj.get();
     if (!FPSWalkerComponent) FPSWalkerComponent = player.get<FPSRigidBodyWalker>();
     if (!FPSPlayerComponent) FPSPlayerComponent = player.get<FPSPlayer>();
+    if (!IronsightsComponent) IronsightsComponent = player.get<Ironsights>();
+    if (!FootstepsComponent) FootstepsComponent = player.get<Footsteps>();
+    if (!WeaponPivotComponent) {
+        const CameraControl* cam = CameraControlComponent.get();
+        if (const mf::SceneObject* weapon = cam ? cam->weaponObj.get() : nullptr)
+            WeaponPivotComponent = weapon->in_parent<WeaponPivot>();
+        if (!WeaponPivotComponent) WeaponPivotComponent = mf::world().find_first<WeaponPivot>(true);
+    }
     if (const FPSRigidBodyWalker* walker = FPSWalkerComponent.get()) {
         midpoint = walker->midPos;
         dampOrg = dampTo = walker->midPos;
@@ -98,8 +116,14 @@ void VerticalBob::advance_cycle(const FPSRigidBodyWalker& walker) {
 }
 
 void VerticalBob::step(bool silent) {
-    (void)silent;
-    doOnce = true;
+    if (!silent) {
+        if (Footsteps* steps = FootstepsComponent.get()) steps->FootstepSfx();
+    }
+    WeaponPivot* pivot = WeaponPivotComponent.get();
+    if (pivot && pivot->object().active_in_hierarchy() && !doOnce) {
+        pivot->PlayAnim();
+        doOnce = true;
+    }
 }
 
 void VerticalBob::update_offsets(bool swimming) {
@@ -114,8 +138,9 @@ void VerticalBob::update_offsets(bool swimming) {
     translateChange = 0;
     translateChangeRoll = translateChangePitch = translateChangeYaw = 0;
     const float t = static_cast<float>(mf::now());
-    const float idle_amt = 1.f;
-    const float swim_amt = 1.f;
+    const Ironsights* aim = IronsightsComponent.get();
+    const float idle_amt = aim ? aim->idleBobAmt : 1.f;
+    const float swim_amt = aim ? aim->swimBobAmt : 1.f;
     idleYBob = swimming ? std::sin(t * 1.65f) * 0.08f * swim_amt : std::sin(t * 1.25f) * 0.015f * idle_amt;
 }
 
