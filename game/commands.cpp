@@ -8,6 +8,7 @@
 #include "engine/math/format.hpp"
 #include "engine/scene/template.hpp"
 #include "game/mission/GP_manager.hpp"
+#include "game/mission/LevelStart.hpp"
 #include "game/player/PlayerTypes.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "game/profile/Profile.hpp"
@@ -85,13 +86,13 @@ bool cmd_level(mf::CommandContext& c) {
     const auto tpl = c.world.templates().load("templates/levels/" + c.args[0] + ".json", &err);
     if (!tpl) return c.fail(err);
     if (mf::SceneObject* old = g_test_level.get()) c.world.destroy(old);
+    // The scene's own level makes way too.
+    if (mf::SceneObject* scene_level = c.world.find("Level"); scene_level && !scene_level->parent())
+        c.world.destroy(scene_level);
     mf::SceneObject* level = c.world.instantiate(*tpl);
     if (!level) return c.fail("the level could not be built");
     g_test_level = mf::Handle<mf::SceneObject>(level);
-    if (mf::SceneObject* player = c.world.find("FPS Player")) {
-        if (mf::SceneObject* start = level->find_path("PlayerPosition"))
-            player->transform().set_position(start->transform().position());
-    }
+    place_player_at_start(c.world, *level);
     for (const auto& hook : level_loaded_hooks()) hook(*level);
     c.out << level->path() << "\n";
     return true;

@@ -21,6 +21,10 @@ public:
     mf::Handle<mf::SceneObject> Environments;
     std::vector<mf::TemplateRef> GOLevel;
     mf::Handle<mf::SceneObject> menu;
+
+    // Until the mission's own level is built from GOLevel, the scene's
+    // authored level "Level" is where the player starts.
+    void on_first_frame() override;
 };
 
 }  // namespace game

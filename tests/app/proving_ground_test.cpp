@@ -42,11 +42,13 @@ TEST_F(ProvingGroundTest, ConsoleQueriesAnswerOnTheLevel) {
         const char* command;
         const char* expected;
     } cases[] = {
-        {"ray 0 5 0 0 -1 0", "proving_ground/Ground/Ground West point 0 0 0 distance 5 normal 0 1 0"},
+        {"ray 2 5 0 0 -1 0", "proving_ground/Ground/Ground West point 2 0 0 distance 5 normal 0 1 0"},
+        {"ray 0 5 0 0 -1 0", "FPS Player point 0 2 0 distance 3 normal 0 1 0"},  // the player stands at the start
+        // Starting inside the player's capsule, the ray skips it.
         {"ray 0 1 0 0 0 1", "proving_ground/Walls/Wall North point 0 1 30 distance 30 normal 0 0 -1"},
         {"ray 0 1 0 0 0 1 10", "none"},  // out of reach
         {"ray 0 1 0 0 0 0", "none"},     // no direction
-        {"overlap 0 -0.2 0 0.5", "proving_ground/Ground/Ground West"},
+        {"overlap 2 -0.2 0 0.5", "proving_ground/Ground/Ground West"},
         {"path 17 -10 0 0 0.1 0", "none"},  // nothing climbs out of the pit
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.command), c.expected) << c.command;
