@@ -13,6 +13,7 @@
 #include "engine/render/overlay_image.hpp"
 #include "game/player/CameraControl.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
+#include "game/player/Footsteps.hpp"
 #include "game/player/HorizontalBob.hpp"
 #include "game/player/InputControl.hpp"
 #include "game/player/PainFade.hpp"
@@ -306,6 +307,45 @@ TEST_F(LookCameraTest, HorizontalSwayHoldsStillWhilePaused) {
     world_->set_time_scale(1);
     step(3);
     EXPECT_TRUE(std::isfinite(hbob_->dampOrg));
+}
+
+struct StepCase {
+    const char* name;
+    bool moving;
+    bool climbing;
+    bool silent_climb;
+    int expected;  // steps in 5 s at 10 rad/s: one per 2 pi of the timer
+};
+
+TEST_F(LookCameraTest, OneFootstepPerWalkingCycleAndNoneStandingOrClimbingSilently) {
+    const StepCase cases[] = {{"walking", true, false, false, 7},
+                               {"standing", false, false, false, 0},
+                               {"ladder", true, true, false, 7},
+                               {"silent ladder", true, true, true, 0}};
+    for (const StepCase& c : cases) {
+        build();
+        PlayerPref::IsSoundOn = true;
+        Footsteps* steps = player_->add_component<Footsteps>();
+        steps->defaultSteps = {mf::AssetRef{"step_test"}};
+        steps->climbSounds = {mf::AssetRef{"climb_test"}};
+        walker_->landStartTime = -10;
+        walker_->moving = c.moving;
+        walker_->noClimbingSfx = c.silent_climb;
+        walker_->climbing = c.climbing;
+        walker_->inputY = c.moving ? 1.f : 0.f;
+        vbob_->bobbingSpeed = 10;
+        int wraps = 0;
+        float last_timer = 0;
+        for (int i = 0; i < 300; ++i) {
+            step();
+            if (vbob_->timer < last_timer) ++wraps;
+            last_timer = vbob_->timer;
+        }
+        EXPECT_EQ(steps->stepsPlayed, c.expected) << c.name;
+        if (!c.silent_climb) {
+            EXPECT_EQ(steps->stepsPlayed, wraps) << c.name;
+        }
+    }
 }
 
 // ---- Pain flash --------------------------------------------------------------
