@@ -20,6 +20,8 @@
 #include "game/player/SmoothMouseLook.hpp"
 #include "game/player/VerticalBob.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "game/weapons/Ironsights.hpp"
+#include "tests/game/player_rig.hpp"
 
 namespace game {
 namespace {
@@ -387,6 +389,75 @@ TEST(PainFadeFlash, AStrongHitFadesFromAtMostOpaqueToNothingThenGoes) {
     EXPECT_FALSE(handle) << "the fade object is destroyed at the end";
     EXPECT_EQ(texture->get_pixel(0, 0).a, 0.f);
     EXPECT_NEAR(frames * kFrame, 0.75, 3 * kFrame);
+}
+
+}  // namespace
+}  // namespace game
+
+// ---- The whole player on the flat fixture ------------------------------------
+
+namespace game {
+namespace {
+
+class LookCameraRigTest : public ::testing::Test {
+protected:
+    test::PlayerRig rig_{"fixture_flat"};
+    CameraControl& cam() { return *mf::find("Main Camera")->get<CameraControl>(); }
+    mf::Vec3 camera_position() { return mf::find("Main Camera")->transform().position(); }
+};
+
+TEST_F(LookCameraRigTest, StandingViewSitsAtTheWalkersCameraHeight) {
+    rig_.step(1.0);
+    const float above = camera_position().y - rig_.position().y;
+    EXPECT_NEAR(above, rig_.walker().standingCamHeight, 0.05f);
+}
+
+TEST_F(LookCameraRigTest, AJumpGivesOneLandingDip) {
+    rig_.tap("Jump");
+    int dips = 0;
+    bool in_dip = false;
+    float deepest_jump_amt = 0;
+    for (int i = 0; i < 180; ++i) {
+        rig_.frames(1);
+        const bool dipping = cam().landValue < 0;
+        if (dipping && !in_dip) ++dips;
+        in_dip = dipping;
+        deepest_jump_amt = std::min(deepest_jump_amt, rig_.player().get<Ironsights>()->jumpAmt);
+    }
+    EXPECT_EQ(dips, 1);
+    EXPECT_LT(deepest_jump_amt, 0.f) << "the dip lowers the weapon";
+}
+
+TEST_F(LookCameraRigTest, WalkingPlaysFootstepsOncePerCycle) {
+    const VerticalBob& bob = *rig_.player().get<VerticalBob>();
+    Footsteps& steps = *rig_.player().get<Footsteps>();
+    for (Footsteps::ClipList* list : {&steps.defaultSteps, &steps.stoneSteps, &steps.dirtSteps, &steps.metalSteps,
+                                      &steps.woodSteps, &steps.grassSteps, &steps.gravelSteps, &steps.sandSteps})
+        *list = {mf::AssetRef{"step_test"}};
+    rig_.press("Forward", 3.0);
+    int wraps = 0;
+    float last = bob.timer;
+    for (int i = 0; i < 180; ++i) {
+        rig_.frames(1);
+        if (bob.timer < last && bob.timer > 0) ++wraps;
+        last = bob.timer;
+    }
+    EXPECT_GT(wraps, 1);
+    EXPECT_LE(steps.stepsPlayed, wraps);
+    EXPECT_GE(steps.stepsPlayed, wraps - 1) << "only the step right after starting may be quiet";
+}
+
+TEST_F(LookCameraRigTest, ToggleCameraTapsThereAndBack) {
+    rig_.tap("Toggle Camera");
+    EXPECT_TRUE(cam().thirdPersonActive);
+    rig_.step(1.0);
+    EXPECT_TRUE(cam().thirdPersonActive);
+    EXPECT_GT(mf::distance(camera_position(), rig_.position()), 2.f);
+    rig_.tap("Toggle Camera");
+    rig_.step(3.0);
+    EXPECT_FALSE(cam().thirdPersonActive);
+    EXPECT_FALSE(cam().tpSwitching);
+    EXPECT_LT(mf::distance(camera_position(), rig_.position()), 1.5f);
 }
 
 }  // namespace
