@@ -16,6 +16,7 @@ constexpr KeyBinding kKeyBindings[] = {
     {KeyCode::b, "Fire Mode"},
     {KeyCode::space, "Jump"},
     {KeyCode::c, "Crouch"},
+    {KeyCode::left_ctrl, "Crouch"},
     {KeyCode::z, "Prone"},
     {KeyCode::q, "Lean Left"},
     {KeyCode::e, "Lean Right"},
@@ -45,6 +46,17 @@ constexpr KeyBinding kKeyBindings[] = {
     {KeyCode::num0, "Select Weapon 0"},
 };
 
+constexpr PadBinding kPadBindings[] = {
+    {PadButton::a, "Jump"},
+    {PadButton::b, "Crouch"},
+    {PadButton::x, "Reload"},
+    {PadButton::y, "Select Next Weapon"},
+    {PadButton::left_shoulder, "Throw Grenade"},
+    {PadButton::right_shoulder, "Melee Attack"},
+    {PadButton::start, "Pause"},
+    {PadButton::back, "Toggle Camera"},
+};
+
 float signed_pair(bool positive, bool negative) { return (positive ? 1.f : 0.f) - (negative ? 1.f : 0.f); }
 
 Vec2 dead_zoned(Vec2 stick) { return glm::length(stick) < DesktopDevices::kStickDeadzone ? Vec2{0.f} : stick; }
@@ -52,6 +64,7 @@ Vec2 dead_zoned(Vec2 stick) { return glm::length(stick) < DesktopDevices::kStick
 }  // namespace
 
 std::span<const KeyBinding> desktop_key_bindings() { return kKeyBindings; }
+std::span<const PadBinding> desktop_pad_bindings() { return kPadBindings; }
 
 void DesktopDevices::press(int id) {
     down_.insert(id);
@@ -103,6 +116,8 @@ bool DesktopDevices::handle(const InputEvent& e, bool relative_mouse, PlatformEd
 void DesktopDevices::contribute(FrameInputs& out) const {
     for (const KeyBinding& b : kKeyBindings)
         if (key_on(b.key)) out.hold(b.control);
+    for (const PadBinding& b : kPadBindings)
+        if (on(pad_id(b.button))) out.hold(b.control);
     if (on(mouse_id(MouseButton::left))) out.hold("Fire");
     if (on(mouse_id(MouseButton::right))) out.hold("Zoom");
     contribute_sprint(out);

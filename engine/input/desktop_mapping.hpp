@@ -22,6 +22,14 @@ struct KeyBinding {
 // Keys that hold a named button (movement, actions, weapon slots).
 std::span<const KeyBinding> desktop_key_bindings();
 
+struct PadBinding {
+    PadButton button;
+    std::string_view control;
+};
+
+// Gamepad face, shoulder and menu buttons (sticks, triggers and the d-pad are axes).
+std::span<const PadBinding> desktop_pad_bindings();
+
 // Platform requests that are not kit names; each lasts one frame.
 struct PlatformEdges {
     bool back = false;           // Escape released: the phone's back key

@@ -1,8 +1,228 @@
+// Console commands for testers and tests: read the player's state, hurt and
+// heal it, drive the touch kit's named controls for a while, look, teleport.
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/console/command_text.hpp"
 #include "engine/console/console.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/input/touch_controls.hpp"
+#include "engine/math/format.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/physics/shapes.hpp"
+#include "game/player/CameraControl.hpp"
+#include "game/player/FPSPlayer.hpp"
+#include "game/player/FPSRigidBodyWalker.hpp"
 #include "game/player/PlayerTypes.hpp"
+#include "game/player/SmoothMouseLook.hpp"
 
 namespace game {
 
-void register_player_commands(mf::Console& /*console*/) {}
+namespace {
+
+using mf::CommandContext;
+using nlohmann::json;
+
+// Longest scripted hold: ten minutes of frames is plenty for any test.
+constexpr double kMaxSeconds = 600;
+
+std::optional<float> finite_number(std::string_view text) {
+    const auto v = mf::console_text::parse_float(text);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
+
+// Words [first, last) joined by blanks, so `tap Select Next Weapon` works
+// without quotes.
+std::string joined(const std::vector<std::string>& words, std::size_t first, std::size_t last) {
+    std::string out;
+    for (std::size_t i = first; i < last; ++i) {
+        if (!out.empty()) out += ' ';
+        out += words[i];
+    }
+    return out;
+}
+
+// Frames covering `seconds` at the console's frame step; at least one.
+std::optional<int> frames_for(const CommandContext& c, std::string_view seconds_text) {
+    const auto s = finite_number(seconds_text);
+    const double step = c.console.frame_dt();
+    if (!s || !(*s > 0) || *s > kMaxSeconds || !(step > 0)) return std::nullopt;
+    return std::max(1, static_cast<int>(std::lround(*s / step)));
+}
+
+json vec3(mf::Vec3 v) { return json::array({v.x, v.y, v.z}); }
+
+struct PlayerParts {
+    mf::SceneObject* object = nullptr;
+    FPSPlayer* vitals = nullptr;
+    FPSRigidBodyWalker* walker = nullptr;
+    SmoothMouseLook* look = nullptr;
+    CameraControl* camera = nullptr;
+    mf::Rigidbody* body = nullptr;
+};
+
+SmoothMouseLook* find_look(const mf::World& w, const FPSRigidBodyWalker* walker) {
+    if (walker)
+        if (mf::SceneObject* pivot = walker->CameraObj.get())
+            if (auto* look = pivot->get<SmoothMouseLook>()) return look;
+    return w.find_first<SmoothMouseLook>();
+}
+
+CameraControl* find_camera(const mf::World& w) {
+    if (mf::SceneObject* cam = w.find("Main Camera"))
+        if (auto* control = cam->get<CameraControl>()) return control;
+    return w.find_first<CameraControl>();
+}
+
+// The player's pieces; prints the error and returns nothing when the player
+// object or its vitals are missing.
+std::optional<PlayerParts> player_parts(const CommandContext& c) {
+    PlayerParts p;
+    p.object = c.world.find("FPS Player");
+    if (!p.object) {
+        c.fail("no player: the scene has no object \"FPS Player\"");
+        return std::nullopt;
+    }
+    p.vitals = p.object->get<FPSPlayer>();
+    if (!p.vitals) {
+        c.fail("\"FPS Player\" has no FPSPlayer component");
+        return std::nullopt;
+    }
+    p.walker = p.object->get<FPSRigidBodyWalker>();
+    p.look = find_look(c.world, p.walker);
+    p.camera = find_camera(c.world);
+    p.body = p.object->get<mf::Rigidbody>();
+    return p;
+}
+
+float capsule_height(const PlayerParts& p) {
+    if (const mf::CapsuleCollider* cap = p.walker ? p.walker->capsule.get() : nullptr) return cap->height;
+    if (const auto* cap = p.object->get<mf::CapsuleCollider>()) return cap->height;
+    return 0.f;
+}
+
+bool cmd_player(CommandContext& c) {
+    if (!c.args.empty()) return c.fail("usage: player");
+    const auto p = player_parts(c);
+    if (!p) return false;
+    if (!p->walker) return c.fail("\"FPS Player\" has no FPSRigidBodyWalker component");
+    const FPSRigidBodyWalker& wk = *p->walker;
+    const FPSPlayer& v = *p->vitals;
+    json j;
+    j["position"] = vec3(p->object->transform().position());
+    j["velocity"] = p->body ? vec3(p->body->velocity()) : json(nullptr);
+    j["grounded"] = wk.grounded;
+    j["crouched"] = wk.crouched;
+    j["prone"] = wk.prone;
+    j["sprinting"] = wk.sprintActive;
+    j["jumping"] = wk.jumping;
+    j["climbing"] = wk.climbing;
+    j["swimming"] = wk.swimming;
+    j["capsule_height"] = capsule_height(*p);
+    j["midPos"] = wk.midPos;
+    j["hitPoints"] = v.hitPoints;
+    j["maximumHitPoints"] = v.maximumHitPoints;
+    j["zoomed"] = v.zoomed;
+    j["camera"] = p->camera ? json(p->camera->thirdPersonActive ? "third" : "first") : json(nullptr);
+    j["yaw"] = p->look ? json(p->look->rotationX) : json(nullptr);
+    j["pitch"] = p->look ? json(p->look->rotationY) : json(nullptr);
+    j["dead"] = v.hitPoints < 1;
+    c.out << mf::console_text::tidy_floats(j).dump() << '\n';
+    return true;
+}
+
+// damage N / heal N: both print the hit points after the change.
+bool vitals_command(CommandContext& c, const char* usage, bool heal) {
+    const auto n = c.args.size() == 1 ? finite_number(c.args[0]) : std::nullopt;
+    if (!n || *n < 0) return c.fail(usage);
+    const auto p = player_parts(c);
+    if (!p) return false;
+    if (heal) p->vitals->HealPlayer(*n, false);
+    else p->vitals->ApplyDamage(*n, mf::Handle<mf::SceneObject>(), false);
+    c.out << mf::fmt_float(p->vitals->hitPoints) << '\n';
+    return true;
+}
+
+bool cmd_damage(CommandContext& c) { return vitals_command(c, "usage: damage N (N >= 0)", false); }
+bool cmd_heal(CommandContext& c) { return vitals_command(c, "usage: heal N (N >= 0)", true); }
+
+bool cmd_hold(CommandContext& c) {
+    constexpr const char* usage = "usage: hold NAME SECONDS (0 < SECONDS <= 600)";
+    if (c.args.size() < 2) return c.fail(usage);
+    const auto frames = frames_for(c, c.args.back());
+    const std::string name = joined(c.args, 0, c.args.size() - 1);
+    if (!frames || name.empty()) return c.fail(usage);
+    mf::touch_controls().script_hold(name, *frames);
+    c.console.step_frames(*frames);
+    return true;
+}
+
+bool cmd_axis(CommandContext& c) {
+    constexpr const char* usage = "usage: axis NAME VALUE SECONDS (VALUE a finite number, 0 < SECONDS <= 600)";
+    if (c.args.size() < 3) return c.fail(usage);
+    const auto frames = frames_for(c, c.args.back());
+    const auto value = finite_number(c.args[c.args.size() - 2]);
+    const std::string name = joined(c.args, 0, c.args.size() - 2);
+    if (!frames || !value || name.empty()) return c.fail(usage);
+    mf::touch_controls().script_axis(name, *value, *frames);
+    c.console.step_frames(*frames);
+    return true;
+}
+
+bool cmd_tap(CommandContext& c) {
+    const std::string name = joined(c.args, 0, c.args.size());
+    if (name.empty()) return c.fail("usage: tap NAME");
+    mf::touch_controls().script_tap(name);
+    c.console.step_frame();
+    return true;
+}
+
+bool cmd_look(CommandContext& c) {
+    const auto dx = c.args.size() == 2 ? finite_number(c.args[0]) : std::nullopt;
+    const auto dy = c.args.size() == 2 ? finite_number(c.args[1]) : std::nullopt;
+    if (!dx || !dy) return c.fail("usage: look DX DY (one frame of mouse motion)");
+    mf::TouchControls& kit = mf::touch_controls();
+    kit.script_axis("Mouse X", *dx, 1);
+    kit.script_axis("Mouse Y", *dy, 1);
+    c.console.step_frame();
+    return true;
+}
+
+bool cmd_teleport(CommandContext& c) {
+    std::optional<float> xyz[3];
+    if (c.args.size() == 3)
+        for (int i = 0; i < 3; ++i) xyz[i] = finite_number(c.args[static_cast<std::size_t>(i)]);
+    if (!xyz[0] || !xyz[1] || !xyz[2]) return c.fail("usage: teleport X Y Z");
+    const auto p = player_parts(c);
+    if (!p) return false;
+    p->object->transform().set_position({*xyz[0], *xyz[1], *xyz[2]});
+    if (p->body) p->body->set_velocity(mf::Vec3(0.f));
+    // The view jumps with the body instead of smoothing across the distance.
+    const auto now = static_cast<float>(mf::now());
+    if (p->camera) p->camera->movingTime = now;
+    if (p->look) p->look->playerMovedTime = now;
+    return true;
+}
+
+}  // namespace
+
+void register_player_commands(mf::Console& console) {
+    console.add("player", "  the player's movement, vitals and view as one line of JSON", cmd_player);
+    console.add("damage", "N  hurt the player as an attack without an attacker does; prints the hit points",
+                cmd_damage);
+    console.add("heal", "N  heal the player; prints the hit points", cmd_heal);
+    console.add("hold", "NAME SECONDS  hold a touch-kit button while that many seconds of frames run", cmd_hold);
+    console.add("axis", "NAME VALUE SECONDS  drive a touch-kit axis while that many seconds of frames run", cmd_axis);
+    console.add("tap", "NAME  press a touch-kit button for one frame", cmd_tap);
+    console.add("look", "DX DY  one frame of mouse look (Mouse X / Mouse Y)", cmd_look);
+    console.add("teleport", "X Y Z  move the player's body there and stop it", cmd_teleport);
+}
 
 }  // namespace game

@@ -273,6 +273,35 @@ TEST_F(InputTest, KeysHoldTheirNames) {
     }
 }
 
+TEST_F(InputTest, LeftCtrlAndGamepadButtonsHoldTheirNames) {
+    struct Case {
+        const char* name;
+        InputEvent down, up;
+    };
+    const auto pad = [](PadButton b, const char* name) { return Case{name, pad_button(b, true), pad_button(b, false)}; };
+    const Case cases[] = {
+        {"Crouch", key(KeyCode::left_ctrl, true), key(KeyCode::left_ctrl, false)},
+        pad(PadButton::a, "Jump"),
+        pad(PadButton::b, "Crouch"),
+        pad(PadButton::x, "Reload"),
+        pad(PadButton::y, "Select Next Weapon"),
+        pad(PadButton::left_shoulder, "Throw Grenade"),
+        pad(PadButton::right_shoulder, "Melee Attack"),
+        pad(PadButton::start, "Pause"),
+        pad(PadButton::back, "Toggle Camera"),
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit.feed(c.down);
+        step();
+        EXPECT_TRUE(kit.went_down(c.name));
+        EXPECT_TRUE(kit.held(c.name));
+        kit.feed(c.up);
+        step();
+        EXPECT_TRUE(kit.went_up(c.name));
+    }
+}
+
 TEST_F(InputTest, ShiftWithMovementKeysIsAFullLengthStick) {
     feed({key(KeyCode::w, true)});
     step(30);
