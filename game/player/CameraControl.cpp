@@ -394,7 +394,9 @@ void CameraControl::place_orbit() {
     const mf::Vec3 pos = camPos + direction * (currentDistance + smoothedDistance) + player.up() * offsetAmt.y;
     mf::SceneObject* pivot = object().parent();
     SmoothMouseLook* look = MouseLookComponent.get();
-    if (pivot && player_acting() && !rotating) {
+    const bool acting = player_acting();
+    idleRotating = rotating && !acting;
+    if (pivot && acting && !rotating) {
         if (!tp_pivot_posed_) {
             object().transform().set_local_position({0.f, 0.f, 0.f});
             object().transform().set_local_rotation(mf::quat_identity());

@@ -40,7 +40,8 @@ void HorizontalBob::on_first_frame() {
         if (mf::Camera* cam = mf::main_camera(mf::world())) CameraControlComponent = cam->object().get<CameraControl>();
     }
     if (!playerObj) playerObj = object().handle();
-    if (!FPSWalkerComponent) FPSWalkerComponent = playerObj.get()->get<FPSRigidBodyWalker>();
+    const mf::SceneObject* player = playerObj.get();
+    if (!FPSWalkerComponent && player) FPSWalkerComponent = player->get<FPSRigidBodyWalker>();
 }
 
 void HorizontalBob::on_frame() {

@@ -60,7 +60,9 @@ void VerticalBob::on_first_frame() {
         if (mf::Camera* cam = mf::main_camera(mf::world())) CameraControlComponent = cam->object().get<CameraControl>();
     }
     if (!playerObj) playerObj = object().handle();
-    mf::SceneObject& player = *playerObj.get();
+    mf::SceneObject* found = playerObj.get();
+    if (!found) return;
+    mf::SceneObject& player = *found;
     if (!FPSWalkerComponent) FPSWalkerComponent = player.get<FPSRigidBodyWalker>();
     if (!FPSPlayerComponent) FPSPlayerComponent = player.get<FPSPlayer>();
     if (!IronsightsComponent) IronsightsComponent = player.get<Ironsights>();
