@@ -140,7 +140,9 @@ void Ironsights::on_first_frame() {
         if (!weap_cam) weap_cam = mf::find("Weapon Camera");
         if (weap_cam) WeapCameraObj = weap_cam->handle();
     }
-    if (mf::Camera* cam = CameraObj ? CameraObj.get()->get<mf::Camera>() : nullptr) newFov = cam->fov();
+    // The view starts at the default field of view instead of easing into it.
+    nextFov = newFov = defaultFov;
+    apply_fov(defaultFov);
 }
 
 void Ironsights::on_frame() {
@@ -180,6 +182,16 @@ bool Ironsights::sprint_pose() const {
     return running || crawling;
 }
 
+// Running proper: the sprint bob and strafe belong to this, not to a
+// cancelled sprint or a crawl.
+bool Ironsights::sprinting() const {
+    const FPSRigidBodyWalker* w = FPSWalker.get();
+    if (!w || !w->sprintActive || !w->moving || w->cancelSprint || w->crouched || w->prone) return false;
+    if (w->midPos < w->standingCamHeight) return false;
+    const FPSPlayer* player = FPSPlayerComponent.get();
+    return !(player && player->zoomed);
+}
+
 float Ironsights::fov_target() const {
     if (aiming()) {
         if (PlayerPref::CurrentWeaponName == kScopedWeapon) return static_cast<float>(PlayerPref::Fov);
@@ -200,7 +212,7 @@ Ironsights::BobSet Ironsights::bob_target() const {
                 ZoomBobRollAmount,       ZoomBobYawAmount,      ZoomBobSpeed};
     const FPSRigidBodyWalker* w = FPSWalker.get();
     // In the air the bob dies away; the walking cycle is stopped there anyway.
-    if (w && !w->grounded && !w->climbing && !w->swimming) return {0, 0, 0, 0, 0, bobSpeedAmt};
+    if (w && !w->grounded && !w->climbing && !w->swimming) return {0, 0, 0, 0, 0, posture_set().speed};
     return posture_set();
 }
 
@@ -212,7 +224,7 @@ Ironsights::BobSet Ironsights::posture_set() const {
     if (w && w->crouched)
         return {CrouchHorizontalBobAmount, CrouchVerticalBobAmount, CrouchBobPitchAmount,
                 CrouchBobRollAmount,       CrouchBobYawAmount,      CrouchBobSpeed};
-    if (sprint_pose())
+    if (sprinting())
         return {SprintHorizontalBobAmount, SprintVerticalBobAmount, SprintBobPitchAmount,
                 SprintBobRollAmount,       SprintBobYawAmount,      SprintBobSpeed};
     return {WalkHorizontalBobAmount, WalkVerticalBobAmount, WalkBobPitchAmount,
@@ -248,10 +260,19 @@ void Ironsights::write_bob(float sdt) {
 
 void Ironsights::drive_fov(float sdt) {
     mf::SceneObject* cam_obj = CameraObj.get();
-    mf::Camera* cam = cam_obj ? cam_obj->get<mf::Camera>() : nullptr;
+    const mf::Camera* cam = cam_obj ? cam_obj->get<mf::Camera>() : nullptr;
     if (!cam) return;
     newFov = mf::smooth_damp(cam->fov(), nextFov, dampFOV, FovSmoothSpeed, sdt);
-    cam->set_fov(newFov);
+    apply_fov(newFov);
+}
+
+// The weapon camera keeps a fixed margin below the main one so the gun
+// does not stretch when the view widens or zooms.
+void Ironsights::apply_fov(float fov) {
+    mf::SceneObject* cam_obj = CameraObj.get();
+    mf::Camera* cam = cam_obj ? cam_obj->get<mf::Camera>() : nullptr;
+    if (!cam) return;
+    cam->set_fov(fov);
     mf::SceneObject* weap_obj = WeapCameraObj.get();
     if (mf::Camera* weap_cam = weap_obj ? weap_obj->get<mf::Camera>() : nullptr)
         weap_cam->set_fov(cam->fov() - weaponCamFovDiff);

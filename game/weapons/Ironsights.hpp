@@ -165,8 +165,10 @@ public:
 private:
     void write_bob(float sdt);
     void drive_fov(float sdt);
+    void apply_fov(float fov);
     BobSet posture_set() const;
     bool sprint_pose() const;
+    bool sprinting() const;
 };
 
 }  // namespace game

@@ -1,0 +1,389 @@
+// The weapon and footstep pieces the player reads: the aiming component's
+// field of view and bob per posture, the weapon pivot's clips, the footsteps,
+// and the weapon root following the camera.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/animation/animation.hpp"
+#include "engine/animation/animation_types.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/audio/audio_types.hpp"
+#include "engine/core/world.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/render_types.hpp"
+#include "game/player/FPSPlayer.hpp"
+#include "game/player/FPSRigidBodyWalker.hpp"
+#include "game/player/Footsteps.hpp"
+#include "game/player/HorizontalBob.hpp"
+#include "game/player/PlayerTypes.hpp"
+#include "game/player/VerticalBob.hpp"
+#include "game/profile/PlayerPref.hpp"
+#include "game/weapons/Ironsights.hpp"
+#include "game/weapons/PlayerWeapons.hpp"
+#include "game/weapons/WeaponBehavior.hpp"
+#include "game/weapons/WeaponPivot.hpp"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kFrame = 1.0 / 60;
+
+void register_all() {
+    mf::register_audio_types();
+    mf::register_animation_types();
+    mf::register_render_types();
+    register_player_types();
+}
+
+// Adds a component that only has to be there: its own behaviour stays out of these tests.
+template <class T>
+T* add_idle(mf::SceneObject& obj) {
+    T* c = obj.add_component<T>();
+    c->set_enabled(false);
+    return c;
+}
+
+// ---- Aiming: field of view and bob per posture ----
+
+class IronsightsTest : public ::testing::Test {
+protected:
+    IronsightsTest() {
+        PlayerPref::reset_for_tests();
+        PlayerPref::CurrentWeaponName = "AK47";
+        register_all();
+        walker = add_idle<FPSRigidBodyWalker>(player);
+        vitals = add_idle<FPSPlayer>(player);
+        vbob = add_idle<VerticalBob>(player);
+        hbob = add_idle<HorizontalBob>(player);
+        aim = player.add_component<Ironsights>();
+        main_cam = main_obj.add_component<mf::Camera>();
+        weap_cam = weap_obj.add_component<mf::Camera>();
+        weapon = weapon_obj.add_component<WeaponBehavior>();
+        aim->WeaponBehaviorComponent = weapon;
+        walker->grounded = true;
+    }
+    ~IronsightsTest() override { PlayerPref::reset_for_tests(); }
+
+    void step(int frames) {
+        for (int i = 0; i < frames; ++i) w.step_frame(kFrame);
+    }
+
+    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::SceneObject& player = w.create_object("FPS Player");
+    mf::SceneObject& main_obj = w.create_object("Main Camera");
+    mf::SceneObject& weap_obj = w.create_object("Weapon Camera", &main_obj);
+    mf::SceneObject& weapon_obj = w.create_object("AK47");
+    FPSRigidBodyWalker* walker = nullptr;
+    FPSPlayer* vitals = nullptr;
+    VerticalBob* vbob = nullptr;
+    HorizontalBob* hbob = nullptr;
+    Ironsights* aim = nullptr;
+    mf::Camera* main_cam = nullptr;
+    mf::Camera* weap_cam = nullptr;
+    WeaponBehavior* weapon = nullptr;
+};
+
+TEST_F(IronsightsTest, PostureChoosesFieldOfViewAndBob) {
+    using Bob = Ironsights::BobSet;
+    const Bob walk{0.05f, 0.11f, 0.0175f, 0.01f, 0.01f, 12};
+    const Bob crouch{0.075f, 0.11f, 0.025f, 0.055f, 0.055f, 8};
+    const Bob prone{0.25f, 0.075f, 0.04f, 0.03f, 0.1f, 8};
+    const Bob zoom{0.016f, 0.0075f, 0.001f, 0.008f, 0.008f, 8};
+    const Bob sprint{0.135f, 0.16f, 0.12f, 0.075f, 0.075f, 19};
+    const Bob air{0, 0, 0, 0, 0, 12};
+    struct Case {
+        const char* what;
+        bool moving, sprinting, cancel, crouched, prone, grounded, zoomed, reloading, unarmed;
+        const char* weapon_name;
+        float fov;
+        Bob bob;
+    };
+    const std::vector<Case> cases = {
+        {"standing still", false, false, false, false, false, true, false, false, false, "AK47", 75, walk},
+        {"walking", true, false, false, false, false, true, false, false, false, "AK47", 75, walk},
+        {"sprinting", true, true, false, false, false, true, false, false, false, "AK47", 85, sprint},
+        {"sprint held while standing", false, true, false, false, false, true, false, false, false, "AK47", 75, walk},
+        {"sprint cancelled", true, true, true, false, false, true, false, false, false, "AK47", 75, walk},
+        {"crouched", true, false, false, true, false, true, false, false, false, "AK47", 75, crouch},
+        {"prone", true, false, false, false, true, true, false, false, false, "AK47", 75, prone},
+        {"in the air", true, false, false, false, false, false, false, false, false, "AK47", 75, air},
+        {"aiming", false, false, false, false, false, true, true, false, false, "AK47", 55, zoom},
+        {"aiming the Sniper scope", false, false, false, false, false, true, true, false, false, "Sniper", 30, zoom},
+        {"zoomed while reloading", false, false, false, false, false, true, true, true, false, "AK47", 75, walk},
+        {"zoomed with empty hands", false, false, false, false, false, true, true, false, true, "AK47", 75, walk},
+    };
+    PlayerPref::Fov = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        walker->moving = c.moving;
+        walker->sprintActive = c.sprinting;
+        walker->cancelSprint = c.cancel;
+        walker->crouched = c.crouched;
+        walker->prone = c.prone;
+        walker->grounded = c.grounded;
+        walker->inputY = c.moving ? 1.f : 0.f;
+        vitals->zoomed = c.zoomed;
+        aim->reloading = c.reloading;
+        weapon->unarmed = c.unarmed;
+        PlayerPref::CurrentWeaponName = c.weapon_name;
+        step(180);
+
+        EXPECT_NEAR(main_cam->fov(), c.fov, 0.5f);
+        EXPECT_NEAR(weap_cam->fov(), main_cam->fov() - 20, 1e-3f);
+        const float d = aim->deltaAmount;
+        EXPECT_NEAR(d, 100.f * static_cast<float>(kFrame), 1e-3f);
+        EXPECT_NEAR(vbob->bobbingAmount, c.bob.vertical * d, 1e-4f);
+        EXPECT_NEAR(vbob->pitchingAmount, c.bob.pitch * d, 1e-4f);
+        EXPECT_NEAR(vbob->rollingAmount, c.bob.roll * d, 1e-4f);
+        EXPECT_NEAR(vbob->yawingAmount, c.bob.yaw * d, 1e-4f);
+        EXPECT_NEAR(vbob->bobbingSpeed, c.bob.speed, 0.01f);
+        EXPECT_NEAR(hbob->bobbingAmount, c.bob.horizontal * d, 1e-4f);
+        EXPECT_NEAR(hbob->bobbingSpeed, c.bob.speed * 0.5f, 0.01f);
+        // Aiming slows the walker; nothing else does here.
+        EXPECT_EQ(walker->zoomSpeed, c.fov != 75 && c.fov != 85);
+    }
+}
+
+TEST_F(IronsightsTest, FieldOfViewEasesAndHoldsWhilePaused) {
+    step(10);
+    ASSERT_NEAR(main_cam->fov(), 75, 0.5f);
+    walker->moving = walker->sprintActive = true;
+    walker->inputY = 1;
+    step(2);
+    const float early = main_cam->fov();
+    EXPECT_GT(early, 75.f);
+    EXPECT_LT(early, 85.f);  // eased, not snapped
+
+    mf::set_time_scale(0);
+    step(30);
+    EXPECT_FLOAT_EQ(main_cam->fov(), early);
+    EXPECT_TRUE(std::isfinite(vbob->bobbingAmount));
+    EXPECT_NEAR(weap_cam->fov(), early - 20, 1e-3f);
+}
+
+// ---- Weapon pivot clips ----
+
+class ClipDir {
+public:
+    ClipDir() {
+        static int counter = 0;
+        path_ = fs::temp_directory_path() /
+                ("mf_support_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        fs::create_directories(path_ / "animations");
+        for (const char* name : {"vert", "jump", "land"})
+            std::ofstream(path_ / "animations" / (std::string("pivot_") + name + ".json"))
+                << R"({"length": 0.5, "curves": [{"path": "", "property": "position.y",)"
+                   R"( "keys": [[0, 0], [0.25, -0.02], [0.5, 0]]}]})";
+    }
+    ~ClipDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ClipDir(const ClipDir&) = delete;
+    ClipDir& operator=(const ClipDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+class WeaponPivotTest : public ::testing::Test {
+protected:
+    WeaponPivotTest() {
+        register_all();
+        walker = add_idle<FPSRigidBodyWalker>(player);
+        anim = pivot_obj.add_component<mf::Animation>();
+        anim->clips = {{"WeaponPivotVert", "animations/pivot_vert.json"},
+                       {"WeaponPivotJump", "animations/pivot_jump.json"},
+                       {"WeaponPivotLand", "animations/pivot_land.json"}};
+        pivot = pivot_obj.add_component<WeaponPivot>();
+        weapons = root.add_component<PlayerWeapons>();
+        weapon = root.add_component<WeaponBehavior>();
+        w->step_frame(kFrame);
+    }
+
+    ClipDir dir;
+    std::unique_ptr<mf::World> w = std::make_unique<mf::World>(mf::World::Config{dir.path(), 0.02f, true});
+    mf::SceneObject& player = w->create_object("FPS Player");
+    mf::SceneObject& pivot_obj = w->create_object("WeaponPivot");
+    mf::SceneObject& root = w->create_object("WeaponRoot", &pivot_obj);
+    FPSRigidBodyWalker* walker = nullptr;
+    mf::Animation* anim = nullptr;
+    WeaponPivot* pivot = nullptr;
+    PlayerWeapons* weapons = nullptr;
+    WeaponBehavior* weapon = nullptr;
+};
+
+TEST_F(WeaponPivotTest, EachCallPlaysItsClip) {
+    struct Case {
+        const char* clip;
+        void (WeaponPivot::*call)();
+    };
+    const Case cases[] = {{"WeaponPivotJump", &WeaponPivot::PlayJumpAnim},
+                          {"WeaponPivotLand", &WeaponPivot::PlayLandAnim},
+                          {"WeaponPivotVert", &WeaponPivot::PlayAnim}};
+    EXPECT_EQ(pivot->childTransform, root.handle());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        anim->stop_all();
+        (pivot->*c.call)();
+        EXPECT_TRUE(anim->is_playing(c.clip));
+        w->step_frame(kFrame);
+        EXPECT_TRUE(anim->is_playing(c.clip));
+    }
+}
+
+TEST_F(WeaponPivotTest, BobClipRunsAtWalkingPaceAndHiddenWeaponSkipsJumpAndLand) {
+    weapon->pivotBobSpeed = 2;
+    walker->inputX = 0.25f;
+    walker->inputY = -0.5f;
+    pivot->PlayAnim();
+    ASSERT_NE(anim->state("WeaponPivotVert"), nullptr);
+    EXPECT_FLOAT_EQ(anim->state("WeaponPivotVert")->speed(), 1.f);  // 2 × the larger input, 0.5
+
+    anim->stop_all();
+    walker->hideWeapon = true;
+    pivot->PlayJumpAnim();
+    pivot->PlayLandAnim();
+    EXPECT_FALSE(anim->is_playing());
+}
+
+TEST(WeaponPivotAlone, WithoutAnimationPlayerCallsDoNothing) {
+    register_all();
+    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    WeaponPivot* pivot = w.create_object("WeaponPivot").add_component<WeaponPivot>();
+    pivot->PlayAnim();
+    pivot->PlayJumpAnim();
+    pivot->PlayLandAnim();
+    w.step_frame(kFrame);
+    EXPECT_FALSE(pivot->AnimationComponent);
+}
+
+// ---- Footsteps ----
+
+class FootstepsTest : public ::testing::Test {
+protected:
+    FootstepsTest() {
+        PlayerPref::reset_for_tests();
+        register_all();
+        walker = add_idle<FPSRigidBodyWalker>(player);
+        walker->grounded = true;
+        walker->landStartTime = -10;
+        steps = player.add_component<Footsteps>();
+        steps->defaultSteps = {{"footstep_stone"}};
+        steps->metalSteps = {{"footstep_metal"}};
+        steps->metalStepVol = 0.7f;
+        steps->woodSteps = {{"footstep_wood"}};
+        steps->dirtSteps = {{"footstep_dirt"}};
+        steps->waterSounds = {{"footstep_water"}};
+        steps->waterSoundVol = 0.8f;
+        for (const char* clip : {"footstep_stone", "footstep_metal", "footstep_wood", "footstep_dirt", "footstep_water"})
+            audio.clips().add(clip, 0.3f);
+        w.step_frame(kFrame);
+    }
+    ~FootstepsTest() override { PlayerPref::reset_for_tests(); }
+
+    // Plays one step and returns the clip and volume that sounded, or "" when silent.
+    std::pair<std::string, float> step_once() {
+        const std::size_t before = audio.one_shot_records().size();
+        steps->FootstepSfx();
+        if (audio.one_shot_records().size() == before) return {"", 0.f};
+        EXPECT_EQ(audio.one_shot_records().size(), before + 1);
+        const auto& r = audio.one_shot_records().back();
+        return {r.clip, r.volume_scale};
+    }
+
+    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::AudioSystem& audio = w.add_subsystem<mf::AudioSystem>();
+    mf::SceneObject& player = w.create_object("FPS Player");
+    FPSRigidBodyWalker* walker = nullptr;
+    Footsteps* steps = nullptr;
+};
+
+TEST_F(FootstepsTest, EachCallPlaysOneStepForTheSurface) {
+    struct Case {
+        const char* what;
+        const char* material;
+        bool in_water, holding_breath, grounded;
+        const char* clip;  // "" = silent
+        float volume;
+    };
+    const Case cases[] = {
+        {"untagged floor", "", false, false, true, "footstep_stone", 1},
+        {"metal", "Metal", false, false, true, "footstep_metal", 0.7f},
+        {"wood", "Wood", false, false, true, "footstep_wood", 1},
+        {"dirt", "Dirt", false, false, true, "footstep_dirt", 1},
+        {"unknown tag", "Carpet", false, false, true, "footstep_stone", 1},
+        {"a surface with no clips", "Grass", false, false, true, "", 0},
+        {"wading", "Metal", true, false, true, "footstep_water", 0.8f},
+        {"wading holding breath", "Metal", true, true, true, "footstep_water", 0.4f},
+        {"in the air", "Metal", false, false, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        steps->materialType = c.material;
+        walker->inWater = c.in_water;
+        walker->holdingBreath = c.holding_breath;
+        walker->grounded = c.grounded;
+        const int counted = steps->stepsPlayed;
+        const auto [clip, volume] = step_once();
+        EXPECT_EQ(clip, c.clip);
+        if (*c.clip) {
+            EXPECT_FLOAT_EQ(volume, c.volume);
+        }
+        EXPECT_EQ(steps->stepsPlayed, counted + (*c.clip ? 1 : 0));
+    }
+}
+
+TEST_F(FootstepsTest, SoundOffAndFreshLandingStaySilent) {
+    PlayerPref::IsSoundOn = false;
+    EXPECT_EQ(step_once().first, "");
+    PlayerPref::IsSoundOn = true;
+    EXPECT_EQ(step_once().first, "footstep_stone");
+
+    walker->landStartTime = static_cast<float>(mf::now());
+    EXPECT_EQ(step_once().first, "");
+    EXPECT_EQ(steps->stepsPlayed, 1);
+}
+
+TEST_F(FootstepsTest, OwnSourceIsTwoDimensionalAndAddedLast) {
+    mf::AudioSource* src = steps->aSource.get();
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->spatial_blend, 0.f);
+    EXPECT_FALSE(src->is_playing());
+    EXPECT_EQ(player.get_all<mf::AudioSource>().back(), src);
+}
+
+// ---- Weapon root and weapon in hand ----
+
+TEST(PlayerWeaponsTest, RootFollowsCameraAfterEachFrameAndKnowsWeaponInHand) {
+    register_all();
+    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::SceneObject& cam_obj = w.create_object("Main Camera");
+    cam_obj.add_component<mf::Camera>();
+    mf::SceneObject& root = w.create_object("WeaponRoot");
+    PlayerWeapons* weapons = root.add_component<PlayerWeapons>();
+    WeaponBehavior* gun = w.create_object("Pistol", &root).add_component<WeaponBehavior>();
+    cam_obj.transform().set_position({3, 1.6f, -2});
+    w.step_frame(kFrame);
+    EXPECT_EQ(weapons->CurrentWeaponBehaviorComponent.get(), gun);
+    const mf::Vec3 p = root.transform().position();
+    EXPECT_FLOAT_EQ(p.x, 3);
+    EXPECT_FLOAT_EQ(p.y, 1.6f);
+    EXPECT_FLOAT_EQ(p.z, -2);
+    // No ammunition exists yet, so there is never a reload to start.
+    EXPECT_FALSE(gun->CheckForReload());
+}
+
+}  // namespace
+}  // namespace game
