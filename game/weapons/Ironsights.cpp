@@ -140,20 +140,44 @@ void Ironsights::on_first_frame() {
         if (!weap_cam) weap_cam = mf::find("Weapon Camera");
         if (weap_cam) WeapCameraObj = weap_cam->handle();
     }
+    find_weapon_parts();
     // The view starts at the default field of view instead of easing into it.
     nextFov = newFov = defaultFov;
     apply_fov(defaultFov);
 }
 
+// The pivot and inventory come from the player's references when the scene
+// set them, else from the rig's standard object names. The walker reaches the
+// pivot through here for its jump and land clips.
+void Ironsights::find_weapon_parts() {
+    const FPSPlayer* player = FPSPlayerComponent.get();
+    if (!WeaponPivotComponent && player) WeaponPivotComponent = player->WeaponPivotComponent;
+    if (!WeaponPivotComponent) {
+        if (mf::SceneObject* o = mf::find("WeaponPivot")) WeaponPivotComponent = o->get<WeaponPivot>();
+    }
+    if (!PlayerWeaponsComponent && player) PlayerWeaponsComponent = player->PlayerWeaponsComponent;
+    if (!PlayerWeaponsComponent) {
+        if (mf::SceneObject* o = mf::find("WeaponRoot")) PlayerWeaponsComponent = o->get<PlayerWeapons>();
+    }
+    if (!weaponObj && PlayerWeaponsComponent) weaponObj = PlayerWeaponsComponent.get()->object().handle();
+}
+
+// The weapon in hand changes on every switch; follow the inventory.
+void Ironsights::follow_weapon_in_hand() {
+    const PlayerWeapons* weapons = PlayerWeaponsComponent.get();
+    if (!weapons) {
+        if (const FPSPlayer* player = FPSPlayerComponent.get()) PlayerWeaponsComponent = player->PlayerWeaponsComponent;
+        weapons = PlayerWeaponsComponent.get();
+    }
+    if (!weapons || !weapons->CurrentWeaponBehaviorComponent) return;
+    if (WeaponBehaviorComponent == weapons->CurrentWeaponBehaviorComponent && gunObj) return;
+    WeaponBehaviorComponent = weapons->CurrentWeaponBehaviorComponent;
+    gunObj = gun = WeaponBehaviorComponent.get()->object().handle();
+}
+
 void Ironsights::on_frame() {
     if (mf::time_scale() <= 0 || mf::dt() <= 0 || mf::smooth_dt() <= 0) return;
-    // The weapon in hand changes on every switch; follow the inventory.
-    if (!PlayerWeaponsComponent) {
-        if (const FPSPlayer* player = FPSPlayerComponent.get()) PlayerWeaponsComponent = player->PlayerWeaponsComponent;
-    }
-    if (const PlayerWeapons* weapons = PlayerWeaponsComponent.get()) {
-        if (weapons->CurrentWeaponBehaviorComponent) WeaponBehaviorComponent = weapons->CurrentWeaponBehaviorComponent;
-    }
+    follow_weapon_in_hand();
     const float sdt = mf::smooth_dt();
     deltaAmount = sdt * 100;
     const bool aim = aiming();

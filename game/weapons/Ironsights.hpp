@@ -163,6 +163,8 @@ public:
     bool aiming() const;
 
 private:
+    void find_weapon_parts();
+    void follow_weapon_in_hand();
     void write_bob(float sdt);
     void drive_fov(float sdt);
     void apply_fov(float fov);

@@ -171,6 +171,29 @@ TEST_F(IronsightsTest, FieldOfViewEasesAndHoldsWhilePaused) {
     EXPECT_NEAR(weap_cam->fov(), early - 20, 1e-3f);
 }
 
+TEST(IronsightsParts, FindsPivotByNameAndFollowsWeaponInHand) {
+    register_all();
+    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::SceneObject& player = w.create_object("FPS Player");
+    Ironsights* aim = player.add_component<Ironsights>();
+    mf::SceneObject& pivot_obj = w.create_object("WeaponPivot");
+    WeaponPivot* pivot = pivot_obj.add_component<WeaponPivot>();
+    mf::SceneObject& root = w.create_object("WeaponRoot", &pivot_obj);
+    PlayerWeapons* weapons = root.add_component<PlayerWeapons>();
+    WeaponBehavior* pistol = w.create_object("Pistol", &root).add_component<WeaponBehavior>();
+    WeaponBehavior* rifle = w.create_object("Rifle", &root).add_component<WeaponBehavior>();
+    weapons->CurrentWeaponBehaviorComponent = pistol;
+    w.step_frame(kFrame);
+    EXPECT_EQ(aim->WeaponPivotComponent.get(), pivot);
+    EXPECT_EQ(aim->weaponObj, root.handle());
+    EXPECT_EQ(aim->WeaponBehaviorComponent.get(), pistol);
+
+    weapons->CurrentWeaponBehaviorComponent = rifle;  // a weapon switch
+    w.step_frame(kFrame);
+    EXPECT_EQ(aim->WeaponBehaviorComponent.get(), rifle);
+    EXPECT_EQ(aim->gunObj, rifle->object().handle());
+}
+
 // ---- Weapon pivot clips ----
 
 class ClipDir {
