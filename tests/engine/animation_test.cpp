@@ -14,6 +14,7 @@
 #include "engine/animation/clip_library.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
+#include "game/register.hpp"
 
 namespace mf {
 namespace {
@@ -488,6 +489,7 @@ TEST_F(AnimationTest, InvalidControllersNameTheLayerAndTheEntry) {
 }
 
 TEST_F(AnimationTest, ShippedClipsLoad) {
+    game::register_game_types();  // shipped clips animate game components (the camera's rates)
     ClipLibrary lib(MF_CONTENT_DIR);
     int count = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(MF_CONTENT_DIR) / "animations")) {
