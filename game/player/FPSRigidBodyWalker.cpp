@@ -229,6 +229,8 @@ void FPSRigidBodyWalker::on_enable() {
 
 void FPSRigidBodyWalker::on_first_frame() {
     mf::SceneObject& self = object();
+    // Pieces attached or wired after this component was enabled.
+    if (!rigidbody || !capsule || (leanObj && !leanCol)) on_enable();
     myTransform = self.handle();
     if (mf::Camera* cam = mf::main_camera(mf::world())) {
         mainCamTransform = cam->object().handle();

@@ -1,0 +1,379 @@
+// The rigid-body walker on the small fixture levels, driven by scripted
+// touch-kit input: speeds per posture, jumps, falls, slopes, ceilings, walls,
+// sprint modes and stamina.
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/physics/shapes.hpp"
+#include "game/player/FPSPlayer.hpp"
+#include "game/player/FPSRigidBodyWalker.hpp"
+#include "game/player/InputControl.hpp"
+#include "game/player/SmoothMouseLook.hpp"
+#include "tests/game/player_rig.hpp"
+
+namespace {
+
+using game::FPSRigidBodyWalker;
+using test::PlayerRig;
+using Mode = FPSRigidBodyWalker::sprintType;
+
+// Ground speed over `seconds` while the scripted input keeps going.
+float measured_speed(PlayerRig& rig, double seconds) {
+    const mf::Vec3 a = rig.position();
+    rig.step(seconds);
+    const mf::Vec3 b = rig.position();
+    return std::hypot(b.x - a.x, b.z - a.z) / static_cast<float>(seconds);
+}
+
+// Runs frames while `watch` sees each one.
+void run_watching(PlayerRig& rig, double seconds, const std::function<void()>& watch) {
+    const int n = static_cast<int>(seconds / PlayerRig::kFrameDt + 0.5);
+    for (int i = 0; i < n; ++i) {
+        rig.frames(1);
+        watch();
+    }
+}
+
+TEST(WalkerTest, PosturesSetSpeedAndCapsuleHeight) {
+    struct Case {
+        const char* name;
+        const char* posture_button;  // tapped before moving, or nullptr
+        const char* move;            // "Forward" button, or the stick at full length
+        float speed;                 // m/s once every ramp is done
+        float capsule_height;
+        bool crouched, prone, sprinting;
+    } cases[] = {
+        {"walk", nullptr, "Forward", 4.0f, 2.0f, false, false, false},
+        {"sprint", nullptr, "stick", 9.0f, 2.0f, false, false, true},
+        {"crouch", "Crouch", "Forward", 4.0f * 0.55f, 1.25f, true, false, false},
+        // Prone also counts as a low camera, so the crouch factor applies on top.
+        {"prone", "Prone", "Forward", 4.0f * 0.55f * 0.45f, 1.25f / 1.15f, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig("fixture_flat");
+        if (c.posture_button) {
+            rig.tap(c.posture_button);
+            rig.step(1.0);
+        }
+        const bool stick = std::string(c.move) == "stick";
+        if (stick) rig.push("Joystick Move Y", 1.f, 3.0);
+        else rig.press("Forward", 3.0);
+        rig.step(1.0);  // ramp-up
+        const float speed = measured_speed(rig, 1.5);
+        // Contact friction takes up to 0.14 m/s off each step's speed.
+        EXPECT_NEAR(speed, c.speed, 0.16f);
+        const FPSRigidBodyWalker& w = rig.walker();
+        EXPECT_EQ(w.crouched, c.crouched);
+        EXPECT_EQ(w.prone, c.prone);
+        EXPECT_EQ(w.canRun, c.sprinting);
+        EXPECT_NEAR(rig.capsule().height, c.capsule_height, 1e-3f);
+        EXPECT_NEAR(rig.feet(), 0.f, 0.05f) << "the lower capsule still stands on the floor";
+        std::printf("[ measure  ] %s: %.3f m/s, capsule %.3f m\n", c.name, speed, rig.capsule().height);
+    }
+}
+
+TEST(WalkerTest, CrouchAndProneToggleFromThePostureAtThePress) {
+    PlayerRig rig("fixture_flat");
+    struct Press {
+        const char* button;
+        bool crouched, prone;
+    } presses[] = {
+        {"Crouch", true, false},  {"Crouch", false, false}, {"Prone", false, true},
+        {"Crouch", true, false},  // from prone straight to a crouch, not up and down again
+        {"Prone", false, true},   {"Prone", false, false},
+    };
+    int i = 0;
+    for (const Press& p : presses) {
+        SCOPED_TRACE(std::to_string(i++) + " " + p.button);
+        rig.tap(p.button);
+        rig.step(0.8);
+        EXPECT_EQ(rig.walker().crouched, p.crouched);
+        EXPECT_EQ(rig.walker().prone, p.prone);
+    }
+}
+
+TEST(WalkerTest, JumpRisesToTheSpeedSetting) {
+    PlayerRig rig("fixture_flat");
+    FPSRigidBodyWalker& w = rig.walker();
+    const float rest = rig.position().y;
+    const float g = -mf::physics(rig.world()).gravity().y;
+    // The start rescales the setting for the 2 m capsule.
+    EXPECT_NEAR(w.jumpSpeed, 4.f / (1.f - (2.f - 2.24f) / 2.f), 1e-4f);
+    rig.tap("Jump");
+    float top = rest;
+    run_watching(rig, 1.5, [&] { top = std::max(top, rig.position().y); });
+    // Take-off speed sqrt(2 jumpSpeed g) against the engine's gravity plus the walker's own.
+    EXPECT_NEAR(top - rest, w.jumpSpeed / 2.f, 0.12f);
+    EXPECT_NEAR(rig.position().y, rest, 0.05f);
+    EXPECT_FALSE(w.jumping);
+    std::printf("[ measure  ] jump apex %.3f m above rest (jumpSpeed %.3f, g %.2f)\n", top - rest, w.jumpSpeed, g);
+}
+
+TEST(WalkerTest, JumpWaitsForReleaseAndTheLandingPause) {
+    PlayerRig rig("fixture_flat");
+    FPSRigidBodyWalker& w = rig.walker();
+    int takeoffs = 0;
+    bool was_rising = false;
+    const auto count = [&] {
+        const bool rising = rig.body().velocity().y > 2.f;
+        if (rising && !was_rising) ++takeoffs;
+        was_rising = rising;
+    };
+    // Held through the landing: one jump only.
+    rig.press("Jump", 2.5);
+    run_watching(rig, 2.5, count);
+    EXPECT_EQ(takeoffs, 1);
+
+    // Released, then pressed right after the next landing: too early.
+    rig.step(0.5);
+    rig.tap("Jump");
+    run_watching(rig, 0.2, count);
+    ASSERT_EQ(takeoffs, 2);
+    bool pressed_early = false;
+    run_watching(rig, 3.0, [&] {
+        count();
+        if (!pressed_early && !w.jumping && w.grounded && mf::now() - w.landStartTime < 0.2) {
+            pressed_early = true;
+            rig.tap("Jump");
+        }
+    });
+    ASSERT_TRUE(pressed_early);
+    EXPECT_EQ(takeoffs, 2) << "a press within the landing pause does nothing";
+    rig.tap("Jump");
+    run_watching(rig, 0.3, count);
+    EXPECT_EQ(takeoffs, 3) << "after the pause the next press jumps";
+}
+
+TEST(WalkerTest, FallDamageCountsTheWholeDropPastTheThreshold) {
+    struct Case {
+        const char* ledge;
+        float min_damage, max_damage;
+    } cases[] = {
+        {"Ledge 5", 0.f, 0.f},
+        // The ground sweep reaches a little below the capsule, so the measured drop is just under 6.
+        {"Ledge 6", 11.f, 12.f + 1e-3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ledge);
+        PlayerRig rig("fixture_drop");
+        const float start_hp = rig.vitals().hitPoints;
+        const mf::Vec3 top = rig.point(c.ledge);
+        const float height = top.y * 2;  // boxes stand on the floor
+        rig.teleport({top.x, height + 1.f, top.z});
+        rig.step(0.5);
+        ASSERT_TRUE(rig.walker().grounded);
+        rig.press("Forward", 1.5);
+        rig.step(4.0);
+        const float damage = start_hp - rig.vitals().hitPoints;
+        EXPECT_GE(damage, c.min_damage);
+        EXPECT_LE(damage, c.max_damage);
+        EXPECT_NEAR(rig.feet(), 0.f, 0.05f);
+        std::printf("[ measure  ] %s: damage %.3f\n", c.ledge, damage);
+    }
+}
+
+TEST(WalkerTest, SteepRampCannotBeWalkedUp) {
+    struct Case {
+        const char* ramp;
+        bool climbs;
+    } cases[] = {{"Ramp 30", true}, {"Ramp 50", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ramp);
+        PlayerRig rig("fixture_slope");
+        const mf::Vec3 base = rig.point(c.ramp);
+        rig.teleport({base.x, 1.f, 1.f});
+        rig.step(0.3);
+        bool too_steep = false;
+        float rise = 0;
+        rig.press("Forward", 3.0);
+        run_watching(rig, 3.0, [&] {
+            too_steep = too_steep || rig.walker().rayTooSteep;
+            rise = std::max(rise, rig.feet());
+        });
+        if (c.climbs) {
+            EXPECT_GT(rise, 3.f) << "reached the top";
+            EXPECT_FALSE(too_steep);
+        } else {
+            EXPECT_LT(rise, 1.5f) << "stuck on the first third of the ramp";
+            EXPECT_LT(rig.feet(), 1.f);
+            EXPECT_TRUE(too_steep);
+        }
+        std::printf("[ measure  ] %s: feet up to %.3f m\n", c.ramp, rise);
+    }
+}
+
+TEST(WalkerTest, SlopeAheadIsNotSteepWhenTheSecondRayFindsNothing) {
+    // A steep ramp whose low edge drops into a void: walking backwards off the
+    // edge, the ray ahead of the feet finds nothing and must not read as a rise.
+    PlayerRig rig("fixture_slope");
+    const mf::Vec3 edge = rig.point("Steep Edge");
+    rig.press("Back", 3.0);
+    rig.step(0.6);  // moving backwards
+    const float surface = edge.y + 0.25f * std::tan(50.f * 3.14159265f / 180.f);
+    rig.teleport({edge.x, surface + 1.1f, 3.25f});
+    FPSRigidBodyWalker& w = rig.walker();
+    bool too_steep = false;
+    bool steep_hit = false;
+    run_watching(rig, 0.5, [&] {
+        too_steep = too_steep || w.rayTooSteep;
+        steep_hit = steep_hit || (w.rayHit && mf::angle_deg(w.rayHit.normal, {0, 1, 0}) > 45);
+    });
+    EXPECT_TRUE(steep_hit) << "the ray under the body found the steep face";
+    EXPECT_FALSE(too_steep);
+}
+
+TEST(WalkerTest, LowCeilingKeepsTheLowPosture) {
+    struct Case {
+        const char* button;
+        bool under_ceiling;
+        bool stays_low;
+    } cases[] = {
+        {"Crouch", true, true},
+        {"Prone", true, true},
+        {"Crouch", false, false},
+        {"Prone", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.under_ceiling ? " under the ceiling" : " in the open"));
+        PlayerRig rig("fixture_ceiling");
+        rig.tap(c.button);
+        rig.step(1.0);
+        const mf::Vec3 under = rig.point("Ceiling");
+        const float z = c.under_ceiling ? under.z : -5.f;
+        rig.teleport({under.x, rig.position().y, z});
+        rig.step(0.3);
+        rig.tap(c.button);
+        rig.step(0.5);
+        rig.hold("Jump", 0.3);  // standing up by jumping needs room too
+        rig.step(0.5);
+        const FPSRigidBodyWalker& w = rig.walker();
+        EXPECT_EQ(w.crouched || w.prone, c.stays_low);
+        if (c.stays_low) {
+            EXPECT_EQ(w.prone, std::string(c.button) == "Prone");
+            EXPECT_LT(rig.capsule().height, 1.3f);
+        }
+    }
+}
+
+TEST(WalkerTest, WallStopsForwardMotionAtOnceButNotBackingAway) {
+    PlayerRig rig("fixture_flat");
+    const float wall_face = rig.point("Wall").z - 0.25f;
+    rig.teleport({0.f, rig.position().y, wall_face - 4.f});
+    rig.step(0.2);
+    float max_z = -1e9f;
+    int frames_after_block = -1;
+    float z_at_block = 0;
+    rig.press("Forward", 3.0);
+    run_watching(rig, 3.0, [&] {
+        const float z = rig.position().z;
+        max_z = std::max(max_z, z);
+        if (frames_after_block < 0 && rig.walker().InputYLerpSpeed >= 128) {
+            frames_after_block = 0;
+            z_at_block = z;
+        } else if (frames_after_block >= 0) {
+            ++frames_after_block;
+        }
+    });
+    ASSERT_GE(frames_after_block, 0) << "the forward sweep saw the wall";
+    EXPECT_LT(max_z - z_at_block, 0.1f) << "forward motion ends within a step or two";
+    EXPECT_LT(max_z, wall_face - rig.capsule().radius + 0.02f);
+    EXPECT_NEAR(rig.body().velocity().z, 0.f, 0.05f);
+    const float before = rig.position().z;
+    rig.hold("Back", 1.0);
+    EXPECT_LT(rig.position().z, before - 1.5f) << "backing away still works";
+}
+
+TEST(WalkerTest, SprintModesTapAndHold) {
+    struct Case {
+        Mode mode;
+        double stick_seconds;  // the stick at full length; "Forward" keeps walking after
+        bool sprinting_after;
+    } cases[] = {
+        {Mode::both, 0.45, true},    // a tap keeps sprinting after release
+        {Mode::both, 1.5, false},    // a longer hold stops on release
+        {Mode::hold, 0.45, false},   // sprints only while held
+        {Mode::toggle, 1.5, true},   // a press toggles on, release does nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " " + std::to_string(c.stick_seconds));
+        PlayerRig rig(PlayerRig::Options{"fixture_flat", false});
+        rig.walker().sprintMode = c.mode;
+        rig.settle();
+        rig.press("Forward", c.stick_seconds + 2.0);
+        rig.axis("Joystick Move Y", 1.f, c.stick_seconds);
+        rig.step(1.0);
+        EXPECT_EQ(rig.walker().sprintActive, c.sprinting_after);
+        EXPECT_EQ(rig.walker().canRun, c.sprinting_after);
+    }
+}
+
+TEST(WalkerTest, StaminaRunsOutThenComesBackWholeAfterThePause) {
+    PlayerRig rig(PlayerRig::Options{"fixture_flat", false});
+    FPSRigidBodyWalker& w = rig.walker();
+    w.staminaForSprint = 1.f;
+    rig.settle();
+    ASSERT_TRUE(w.sprintRegenWait);
+    rig.push("Joystick Move Y", 1.f, 2.0);
+    rig.step(2.0);
+    EXPECT_TRUE(w.staminaDepleted);
+    EXPECT_FALSE(w.canRun);
+    const float stopped = w.sprintStopTime;
+
+    // Trying again within the pause: no sprint, no refill.
+    rig.step(0.3);
+    rig.axis("Joystick Move Y", 1.f, 1.0);
+    EXPECT_FALSE(w.canRun);
+    EXPECT_LE(w.staminaForSprintAmt, 0.f);
+
+    rig.step(stopped + w.sprintRegenTime - mf::now() + 0.2);
+    EXPECT_FALSE(w.staminaDepleted);
+    EXPECT_FLOAT_EQ(w.staminaForSprintAmt, w.staminaForSprint) << "full at once";
+    rig.axis("Joystick Move Y", 1.f, 1.0);
+    EXPECT_TRUE(w.canRun);
+}
+
+TEST(WalkerTest, StrafingAtFullStickSprintsOnlyWithoutForwardOnly) {
+    struct Case {
+        bool forward_only;
+        bool sprints;
+    } cases[] = {{true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forward_only ? "forward only" : "any direction");
+        PlayerRig rig(PlayerRig::Options{"fixture_flat", false});
+        rig.walker().forwardSprintOnly = c.forward_only;
+        rig.settle();
+        rig.push("Joystick Move X", 1.f, 3.0);
+        rig.step(1.5);
+        ASSERT_TRUE(rig.input().sprintHold);
+        EXPECT_EQ(rig.walker().canRun, c.sprints);
+        const float speed = measured_speed(rig, 1.0);
+        if (c.sprints) EXPECT_GT(speed, 6.f);
+        else EXPECT_NEAR(speed, 4.f * 0.8f, 0.25f);  // strafe factor, no sprint
+    }
+}
+
+TEST(WalkerTest, PlayerAtOneHitPointStillMoves) {
+    struct Case {
+        float hit_points;
+        bool moves;
+    } cases[] = {{1.f, true}, {0.5f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hit_points);
+        PlayerRig rig("fixture_flat");
+        rig.vitals().hitPoints = c.hit_points;
+        const mf::Vec3 start = rig.position();
+        rig.hold("Forward", 1.5);
+        const float moved = rig.position().z - start.z;
+        if (c.moves) EXPECT_GT(moved, 3.f);
+        else EXPECT_LT(moved, 0.1f);
+        EXPECT_EQ(rig.look().enabled(), c.moves) << "a dead player cannot look around";
+    }
+}
+
+}  // namespace
