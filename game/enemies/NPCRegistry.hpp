@@ -23,6 +23,8 @@ public:
     float NpcDist = 0;
     float playerDist = 0;
     float playerDistMod = 0;
+
+    void on_first_frame() override;
 };
 
 }  // namespace game

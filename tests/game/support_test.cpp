@@ -19,6 +19,8 @@
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_types.hpp"
+#include "game/enemies/NPCRegistry.hpp"
+#include "game/player/CameraControl.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
 #include "game/player/Footsteps.hpp"
@@ -406,6 +408,21 @@ TEST(PlayerWeaponsTest, RootFollowsCameraAfterEachFrameAndKnowsWeaponInHand) {
     EXPECT_FLOAT_EQ(p.z, -2);
     // No ammunition exists yet, so there is never a reload to start.
     EXPECT_FALSE(gun->CheckForReload());
+}
+
+TEST(NPCRegistryTest, FindsThePlayerTheMainCameraFollows) {
+    register_all();
+    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::SceneObject& player = w.create_object("FPS Player");
+    FPSRigidBodyWalker* walker = add_idle<FPSRigidBodyWalker>(player);
+    mf::SceneObject& cam_obj = w.create_object("Main Camera");
+    cam_obj.add_component<mf::Camera>();
+    add_idle<CameraControl>(cam_obj)->playerObj = player.handle();
+    NPCRegistry* registry = w.create_object("NPC Manager").add_component<NPCRegistry>();
+    w.step_frame(kFrame);
+    EXPECT_EQ(registry->playerObj, player.handle());
+    EXPECT_EQ(registry->FPSWalker.get(), walker);
+    EXPECT_TRUE(registry->Npcs.empty());
 }
 
 }  // namespace
