@@ -124,6 +124,7 @@ float CameraControl::AdjustLineOfSight(mf::Vec3 target, mf::Vec3 dir) {
 void CameraControl::on_first_frame() {
     myTransform = object().handle();
     mainCameraTransform = object().handle();
+    base_return_speed_ = returnSpeedAmt;
     find_references();
     if (const mf::SceneObject* player = playerObj.get()) {
         tempLerpPos = targetPos = player->transform().position();
@@ -262,8 +263,10 @@ void CameraControl::first_person_rotation() {
     const float side = aim ? aim->side : 0.f;
     const float perlin = aim ? aim->perlinHeight : 0.f;
     const mf::Vec3 perlin_amt = aim ? aim->camBobPerlinAmt : mf::Vec3{0.f};
+    // A quick return in the level's first second settles the spawn pose.
     if (mf::time_since_load() < 1.0) returnSpeedAmt = 32;
     else if (aim) returnSpeedAmt = viewUnderwater ? aim->rollReturnSpeedSwim : aim->rollReturnSpeed;
+    else returnSpeedAmt = base_return_speed_;
     if (aim && walker.sprintActive) {
         rollAmt = aim->sprintStrafeRoll;
         lookRollAmt = (1 - scale) * -1000.f * aim->btLookRoll;

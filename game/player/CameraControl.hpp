@@ -146,6 +146,7 @@ private:
     bool tp_entered_ = false;          // third-person entry work done
     bool tp_pivot_posed_ = false;      // the look pivot took the orbit pose last frame
     bool dipping_ = false;
+    float base_return_speed_ = 4;      // returnSpeedAmt as authored
     float orbit_yaw_ = 0;              // look yaw when the orbit began
 };
 
