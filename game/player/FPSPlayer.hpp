@@ -218,6 +218,11 @@ public:
 
     bool dead() const { return dead_; }
 
+    // The view kick: a drawn angle of 1..49 degrees becomes 50 (and -50..-1
+    // becomes -50) so a hit always shows; the slerp fraction towards it.
+    static float kick_angle(int raw);
+    static float view_kick_amount(float damage, float kickAmt, bool zoomedAiming, bool blocked);
+
 private:
     void cache_references();
     void cache_audio();
@@ -225,11 +230,13 @@ private:
     void find_health_texts();
     void write_health_texts();
     void mirror_health();
+    void report_missing(int what);
     void pain_flash(mf::Color color);
     void play_once(const mf::Handle<mf::AudioSource>& source, const mf::AssetRef& clip);
     void choose_pain_sound(float damage);
     void kick_view(float damage);
     bool try_block(float& damage, const mf::Handle<mf::SceneObject>& attacker, bool isMeleeAttack);
+    void stop_walker_input();
     void update_menu_key();
     void update_pause_key();
     void update_bullet_time();
@@ -250,7 +257,7 @@ private:
     WeaponBehavior* weapon() const;
 
     bool dead_ = false;
-    bool missing_logged_[6]{};
+    bool missing_logged_[4]{};
 };
 
 }  // namespace game

@@ -24,6 +24,8 @@ public:
     const mf::TexturePtr& texture() const { return texture_; }
 
 private:
+    void set_alpha(float a);
+
     mf::TexturePtr texture_;  // held here so it outlives a scene load
 };
 
