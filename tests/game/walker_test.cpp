@@ -4,14 +4,18 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/animation.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
+#include "game/player/Footsteps.hpp"
 #include "game/player/InputControl.hpp"
 #include "game/player/SmoothMouseLook.hpp"
 #include "tests/game/player_rig.hpp"
@@ -49,6 +53,7 @@ TEST(WalkerTest, PosturesSetSpeedAndCapsuleHeight) {
         bool crouched, prone, sprinting;
     } cases[] = {
         {"walk", nullptr, "Forward", 4.0f, 2.0f, false, false, false},
+        {"backwards", nullptr, "Back", 4.0f * 0.6f, 2.0f, false, false, false},
         {"sprint", nullptr, "stick", 9.0f, 2.0f, false, false, true},
         {"crouch", "Crouch", "Forward", 4.0f * 0.55f, 1.25f, true, false, false},
         // Prone also counts as a low camera, so the crouch factor applies on top.
@@ -63,7 +68,7 @@ TEST(WalkerTest, PosturesSetSpeedAndCapsuleHeight) {
         }
         const bool stick = std::string(c.move) == "stick";
         if (stick) rig.push("Joystick Move Y", 1.f, 3.0);
-        else rig.press("Forward", 3.0);
+        else rig.press(c.move, 3.0);
         rig.step(1.0);  // ramp-up
         const float speed = measured_speed(rig, 1.5);
         // Contact friction takes up to 0.14 m/s off each step's speed.
@@ -150,6 +155,28 @@ TEST(WalkerTest, JumpWaitsForReleaseAndTheLandingPause) {
     EXPECT_EQ(takeoffs, 3) << "after the pause the next press jumps";
 }
 
+TEST(WalkerTest, JumpAndLandingPlayTheirSoundsAndCameraClips) {
+    PlayerRig rig(PlayerRig::Options{"fixture_flat", false});
+    rig.vitals().jumpfx = mf::AssetRef{"jump"};
+    rig.player().get<game::Footsteps>()->dirtLand = mf::AssetRef{"land_dirt"};
+    rig.settle();
+    auto* camera_anim = rig.world().find("Main Camera")->get<mf::Animation>();
+    ASSERT_NE(camera_anim, nullptr);
+    const auto& sounds = rig.world().subsystem<mf::AudioSystem>()->one_shot_records();
+    const std::size_t before = sounds.size();
+    EXPECT_EQ(rig.walker().landfx.name, "land_dirt") << "the floor is tagged Dirt";
+
+    rig.tap("Jump");
+    rig.frames(2);
+    EXPECT_TRUE(camera_anim->is_playing("CameraJump"));
+    bool landing_clip = false;
+    run_watching(rig, 1.5, [&] { landing_clip = landing_clip || camera_anim->is_playing("CameraLand"); });
+    EXPECT_TRUE(landing_clip);
+    std::vector<std::string> played;
+    for (std::size_t i = before; i < sounds.size(); ++i) played.push_back(sounds[i].clip);
+    EXPECT_EQ(played, (std::vector<std::string>{"jump", "land_dirt"}));
+}
+
 TEST(WalkerTest, FallDamageCountsTheWholeDropPastTheThreshold) {
     struct Case {
         const char* ledge;
@@ -228,6 +255,29 @@ TEST(WalkerTest, SlopeAheadIsNotSteepWhenTheSecondRayFindsNothing) {
     EXPECT_FALSE(too_steep);
 }
 
+TEST(WalkerTest, LowStepIsClimbedHighStepBlocks) {
+    struct Case {
+        const char* step;
+        float height;
+        bool climbs;
+    } cases[] = {{"Step 0.3", 0.3f, true}, {"Step 0.6", 0.6f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        PlayerRig rig("fixture_step");
+        const mf::Vec3 step = rig.point(c.step);
+        rig.teleport({step.x, rig.position().y, 0.f});
+        rig.step(0.3);
+        rig.hold("Forward", 2.0);
+        if (c.climbs) {
+            EXPECT_NEAR(rig.feet(), c.height, 0.05f);
+            EXPECT_GT(rig.position().z, 5.f);
+        } else {
+            EXPECT_NEAR(rig.feet(), 0.f, 0.05f);
+            EXPECT_LT(rig.position().z, 3.f - rig.capsule().radius + 0.05f);
+        }
+    }
+}
+
 TEST(WalkerTest, LowCeilingKeepsTheLowPosture) {
     struct Case {
         const char* button;
@@ -287,6 +337,61 @@ TEST(WalkerTest, WallStopsForwardMotionAtOnceButNotBackingAway) {
     const float before = rig.position().z;
     rig.hold("Back", 1.0);
     EXPECT_LT(rig.position().z, before - 1.5f) << "backing away still works";
+}
+
+TEST(WalkerTest, LeanNeedsRoomOnThatSide) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> buttons;
+        bool wall_on_the_right;
+        float lean;  // + right, - left
+    } cases[] = {
+        {"right in the open", {"Lean Right"}, false, 0.75f},
+        {"left in the open", {"Lean Left"}, false, -0.75f},
+        {"right into the wall", {"Lean Right"}, true, 0.f},
+        {"left away from the wall", {"Lean Left"}, true, -0.75f},
+        {"both at once", {"Lean Left", "Lean Right"}, false, 0.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig("fixture_flat");
+        rig.face(-90);  // the wall at +z is then on the right
+        if (c.wall_on_the_right) rig.teleport({0.f, rig.position().y, rig.point("Wall").z - 0.25f - 0.85f});
+        rig.step(0.3);
+        for (const std::string& b : c.buttons) rig.press(b, 0.6);
+        rig.step(0.6);
+        const FPSRigidBodyWalker& w = rig.walker();
+        EXPECT_FLOAT_EQ(w.leanAmt, c.lean);
+        EXPECT_NEAR(w.leanPos, c.lean, 0.05f) << "the smoothed lean has caught up";
+        ASSERT_TRUE(w.leanCol);
+        EXPECT_EQ(w.leanCol->enabled(), c.lean != 0.f) << "the lean collider is live only while leaning";
+    }
+}
+
+TEST(WalkerTest, HeldBreathDrownsAfterItsDurationThenEveryTick) {
+    PlayerRig rig("fixture_flat");
+    FPSRigidBodyWalker& w = rig.walker();
+    game::FPSPlayer& vitals = rig.vitals();
+    w.holdingBreath = true;
+    w.diveStartTime = static_cast<float>(mf::now());
+    const float dive = w.diveStartTime;
+    std::vector<float> hits;
+    float hp = vitals.hitPoints;
+    bool drowning_early = false;
+    run_watching(rig, 19.0, [&] {
+        if (vitals.hitPoints < hp) hits.push_back(static_cast<float>(mf::now()) - dive);
+        hp = vitals.hitPoints;
+        drowning_early = drowning_early || (w.drowning && mf::now() - dive < w.holdBreathDuration / 1.5f - 0.05f);
+    });
+    EXPECT_FALSE(drowning_early);
+    EXPECT_TRUE(w.drowning);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_NEAR(hits[0], 15.f, 0.05f);
+    EXPECT_NEAR(hits[1] - hits[0], 1.75f, 0.05f);
+    EXPECT_NEAR(hits[2] - hits[1], 1.75f, 0.05f);
+    w.holdingBreath = false;
+    rig.frames(3);
+    EXPECT_FALSE(w.drowning) << "surfacing ends the drowning with a gasp";
 }
 
 TEST(WalkerTest, SprintModesTapAndHold) {
