@@ -122,7 +122,7 @@ bool AudioSource::can_start(const AssetRef& clip, const char* what) const {
 
 ClipInfo AudioSource::clip_info(const AssetRef& clip) const {
     if (const AudioSystem* sys = object().world().subsystem<AudioSystem>()) return sys->clips().info(clip.name);
-    return {clip.name, AudioClips::default_length};
+    return {clip.name, AudioClips::default_length, nullptr};
 }
 
 void AudioSource::start_main() {
