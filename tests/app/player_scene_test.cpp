@@ -3,6 +3,7 @@
 // instances, the phone controls and the start on the test level.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -255,9 +256,22 @@ TEST_F(PlayerSceneTest, PlayerSoundsAreSynthesisedClips) {
         &steps->dirtLand,    &steps->woodLand, &steps->metalLand,          &steps->stoneLand,
         &steps->waterLand,
     };
+    // Short, audible and never clipped.
     for (const mf::AssetRef* r : refs) {
+        SCOPED_TRACE(r->name);
         ASSERT_FALSE(r->name.empty());
-        EXPECT_NE(clips.data(r->name), nullptr) << r->name;
+        const auto data = clips.data(r->name);
+        ASSERT_NE(data, nullptr);
+        EXPECT_LE(data->length(), 2.f);
+        int peak = 0;
+        double square_sum = 0;
+        for (const std::int16_t s : data->samples) {
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+            square_sum += static_cast<double>(s) * s;
+        }
+        const double rms = std::sqrt(square_sum / static_cast<double>(data->samples.size())) / 32768.0;
+        EXPECT_LT(peak, 32000);
+        EXPECT_GT(rms, 0.005);
     }
     for (const auto* list : {&steps->dirtSteps, &steps->stoneSteps, &steps->woodSteps, &steps->metalSteps,
                              &steps->waterSounds, &steps->defaultSteps}) {
