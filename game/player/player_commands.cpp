@@ -57,6 +57,12 @@ std::optional<int> frames_for(const CommandContext& c, std::string_view seconds_
     return std::max(1, static_cast<int>(std::lround(*s / step)));
 }
 
+// The console's own world's kit (added on first use, as the game does).
+mf::TouchControls& kit_of(const CommandContext& c) {
+    if (auto* kit = c.world.subsystem<mf::TouchControls>()) return *kit;
+    return c.world.add_subsystem<mf::TouchControls>();
+}
+
 json vec3(mf::Vec3 v) { return json::array({v.x, v.y, v.z}); }
 
 struct PlayerParts {
@@ -159,7 +165,7 @@ bool cmd_hold(CommandContext& c) {
     const auto frames = frames_for(c, c.args.back());
     const std::string name = joined(c.args, 0, c.args.size() - 1);
     if (!frames || name.empty()) return c.fail(usage);
-    mf::touch_controls().script_hold(name, *frames);
+    kit_of(c).script_hold(name, *frames);
     c.console.step_frames(*frames);
     return true;
 }
@@ -171,7 +177,7 @@ bool cmd_axis(CommandContext& c) {
     const auto value = finite_number(c.args[c.args.size() - 2]);
     const std::string name = joined(c.args, 0, c.args.size() - 2);
     if (!frames || !value || name.empty()) return c.fail(usage);
-    mf::touch_controls().script_axis(name, *value, *frames);
+    kit_of(c).script_axis(name, *value, *frames);
     c.console.step_frames(*frames);
     return true;
 }
@@ -179,7 +185,7 @@ bool cmd_axis(CommandContext& c) {
 bool cmd_tap(CommandContext& c) {
     const std::string name = joined(c.args, 0, c.args.size());
     if (name.empty()) return c.fail("usage: tap NAME");
-    mf::touch_controls().script_tap(name);
+    kit_of(c).script_tap(name);
     c.console.step_frame();
     return true;
 }
@@ -188,7 +194,7 @@ bool cmd_look(CommandContext& c) {
     const auto dx = c.args.size() == 2 ? finite_number(c.args[0]) : std::nullopt;
     const auto dy = c.args.size() == 2 ? finite_number(c.args[1]) : std::nullopt;
     if (!dx || !dy) return c.fail("usage: look DX DY (one frame of mouse motion)");
-    mf::TouchControls& kit = mf::touch_controls();
+    mf::TouchControls& kit = kit_of(c);
     kit.script_axis("Mouse X", *dx, 1);
     kit.script_axis("Mouse Y", *dy, 1);
     c.console.step_frame();
@@ -205,7 +211,7 @@ bool cmd_teleport(CommandContext& c) {
     p->object->transform().set_position({*xyz[0], *xyz[1], *xyz[2]});
     if (p->body) p->body->set_velocity(mf::Vec3(0.f));
     // The view jumps with the body instead of smoothing across the distance.
-    const auto now = static_cast<float>(mf::now());
+    const auto now = static_cast<float>(c.world.clock().now);
     if (p->camera) p->camera->movingTime = now;
     if (p->look) p->look->playerMovedTime = now;
     return true;
