@@ -71,7 +71,8 @@ PlayerRig::PlayerRig(Options options) {
     if (level) {
         if (mf::SceneObject* spot = level->find_path("PlayerPosition")) start = spot->transform().position();
     }
-    build_player(start);
+    if (options.from_template) instantiate_player(start);
+    else build_player(start);
     if (options.settle) settle();
 }
 
@@ -168,6 +169,15 @@ void PlayerRig::build_player(mf::Vec3 at) {
 
     player_ = fps.handle();
     camera_pivot_ = pivot.handle();
+}
+
+void PlayerRig::instantiate_player(mf::Vec3 at) {
+    std::string error;
+    const auto tpl = world_->templates().load("templates/player/player.json", &error);
+    mf::SceneObject* root = tpl ? world_->instantiate(*tpl, at, mf::quat_identity()) : nullptr;
+    if (!root) return;
+    if (mf::SceneObject* fps = root->find_path("FPS Player")) player_ = fps->handle();
+    if (mf::SceneObject* pivot = root->find_path("FPS Camera")) camera_pivot_ = pivot->handle();
 }
 
 mf::SceneObject& PlayerRig::player() const { return player_.ref(); }

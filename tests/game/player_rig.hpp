@@ -36,10 +36,13 @@ public:
         // Runs the first frames so every component has started and the
         // capsule has settled on the floor.
         bool settle = true;
+        // The player from content/templates/player/player.json instead of
+        // the one built in code.
+        bool from_template = false;
     };
 
     explicit PlayerRig(Options options);
-    explicit PlayerRig(std::string fixture) : PlayerRig(Options{std::move(fixture), true}) {}
+    explicit PlayerRig(std::string fixture) : PlayerRig(Options{std::move(fixture), true, false}) {}
     // With `settle` off: runs the start frames once the test has set fields.
     void settle();
     ~PlayerRig();
@@ -81,6 +84,7 @@ public:
 
 private:
     void build_player(mf::Vec3 at);
+    void instantiate_player(mf::Vec3 at);
 
     std::unique_ptr<mf::World> world_;
     mf::Handle<mf::SceneObject> level_;

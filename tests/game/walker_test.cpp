@@ -59,27 +59,30 @@ TEST(WalkerTest, PosturesSetSpeedAndCapsuleHeight) {
         // Prone also counts as a low camera, so the crouch factor applies on top.
         {"prone", "Prone", "Forward", 4.0f * 0.55f * 0.45f, 1.25f / 1.15f, false, true, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PlayerRig rig("fixture_flat");
-        if (c.posture_button) {
-            rig.tap(c.posture_button);
-            rig.step(1.0);
+    for (const bool from_template : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (from_template ? " (player template)" : " (built in code)"));
+            PlayerRig rig(PlayerRig::Options{"fixture_flat", true, from_template});
+            if (c.posture_button) {
+                rig.tap(c.posture_button);
+                rig.step(1.0);
+            }
+            const bool stick = std::string(c.move) == "stick";
+            if (stick) rig.push("Joystick Move Y", 1.f, 3.0);
+            else rig.press(c.move, 3.0);
+            rig.step(1.0);  // ramp-up
+            const float speed = measured_speed(rig, 1.5);
+            // Contact friction takes up to 0.14 m/s off each step's speed.
+            EXPECT_NEAR(speed, c.speed, 0.16f);
+            const FPSRigidBodyWalker& w = rig.walker();
+            EXPECT_EQ(w.crouched, c.crouched);
+            EXPECT_EQ(w.prone, c.prone);
+            EXPECT_EQ(w.canRun, c.sprinting);
+            EXPECT_NEAR(rig.capsule().height, c.capsule_height, 1e-3f);
+            EXPECT_NEAR(rig.feet(), 0.f, 0.05f) << "the lower capsule still stands on the floor";
+            if (!from_template)
+                std::printf("[ measure  ] %s: %.3f m/s, capsule %.3f m\n", c.name, speed, rig.capsule().height);
         }
-        const bool stick = std::string(c.move) == "stick";
-        if (stick) rig.push("Joystick Move Y", 1.f, 3.0);
-        else rig.press(c.move, 3.0);
-        rig.step(1.0);  // ramp-up
-        const float speed = measured_speed(rig, 1.5);
-        // Contact friction takes up to 0.14 m/s off each step's speed.
-        EXPECT_NEAR(speed, c.speed, 0.16f);
-        const FPSRigidBodyWalker& w = rig.walker();
-        EXPECT_EQ(w.crouched, c.crouched);
-        EXPECT_EQ(w.prone, c.prone);
-        EXPECT_EQ(w.canRun, c.sprinting);
-        EXPECT_NEAR(rig.capsule().height, c.capsule_height, 1e-3f);
-        EXPECT_NEAR(rig.feet(), 0.f, 0.05f) << "the lower capsule still stands on the floor";
-        std::printf("[ measure  ] %s: %.3f m/s, capsule %.3f m\n", c.name, speed, rig.capsule().height);
     }
 }
 
@@ -156,7 +159,7 @@ TEST(WalkerTest, JumpWaitsForReleaseAndTheLandingPause) {
 }
 
 TEST(WalkerTest, JumpAndLandingPlayTheirSoundsAndCameraClips) {
-    PlayerRig rig(PlayerRig::Options{"fixture_flat", false});
+    PlayerRig rig(PlayerRig::Options{"fixture_flat", false, false});
     rig.vitals().jumpfx = mf::AssetRef{"jump"};
     rig.player().get<game::Footsteps>()->dirtLand = mf::AssetRef{"land_dirt"};
     rig.settle();
@@ -407,7 +410,7 @@ TEST(WalkerTest, SprintModesTapAndHold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " " + std::to_string(c.stick_seconds));
-        PlayerRig rig(PlayerRig::Options{"fixture_flat", false});
+        PlayerRig rig(PlayerRig::Options{"fixture_flat", false, false});
         rig.walker().sprintMode = c.mode;
         rig.settle();
         rig.press("Forward", c.stick_seconds + 2.0);
@@ -419,7 +422,7 @@ TEST(WalkerTest, SprintModesTapAndHold) {
 }
 
 TEST(WalkerTest, StaminaRunsOutThenComesBackWholeAfterThePause) {
-    PlayerRig rig(PlayerRig::Options{"fixture_flat", false});
+    PlayerRig rig(PlayerRig::Options{"fixture_flat", false, false});
     FPSRigidBodyWalker& w = rig.walker();
     w.staminaForSprint = 1.f;
     rig.settle();
@@ -450,7 +453,7 @@ TEST(WalkerTest, StrafingAtFullStickSprintsOnlyWithoutForwardOnly) {
     } cases[] = {{true, false}, {false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.forward_only ? "forward only" : "any direction");
-        PlayerRig rig(PlayerRig::Options{"fixture_flat", false});
+        PlayerRig rig(PlayerRig::Options{"fixture_flat", false, false});
         rig.walker().forwardSprintOnly = c.forward_only;
         rig.settle();
         rig.push("Joystick Move X", 1.f, 3.0);
