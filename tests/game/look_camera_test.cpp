@@ -143,6 +143,19 @@ TEST_F(LookCameraTest, PitchStaysWithinLimitsMinusPendingRecoil) {
     }
 }
 
+TEST_F(LookCameraTest, PositiveInputLooksRightAndUp) {
+    look_->setrotation(0);
+    input_->lookX = 2;
+    input_->lookY = 2;
+    step(5);
+    input_->lookX = input_->lookY = 0;
+    step(60);
+    const mf::Vec3 fwd = pivot_->transform().forward();
+    EXPECT_GT(fwd.x, 0.3f);
+    EXPECT_GT(fwd.y, 0.3f);
+    EXPECT_NEAR(mf::euler_from_quat(pivot_->transform().rotation()).z, 0.f, 1e-3f) << "no roll";
+}
+
 TEST_F(LookCameraTest, YawWrapsAroundAndReportsTheTurn) {
     look_->setrotation(0);
     input_->lookX = 10;  // 40 degrees a frame at the default sensitivity
