@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,16 +253,16 @@ protected:
 TEST_F(WeaponPivotTest, EachCallPlaysItsClip) {
     struct Case {
         const char* clip;
-        void (WeaponPivot::*call)();
+        std::function<void(WeaponPivot&)> call;
     };
-    const Case cases[] = {{"WeaponPivotJump", &WeaponPivot::PlayJumpAnim},
-                          {"WeaponPivotLand", &WeaponPivot::PlayLandAnim},
-                          {"WeaponPivotVert", &WeaponPivot::PlayAnim}};
+    const Case cases[] = {{"WeaponPivotJump", [](WeaponPivot& p) { p.PlayJumpAnim(); }},
+                          {"WeaponPivotLand", [](WeaponPivot& p) { p.PlayLandAnim(); }},
+                          {"WeaponPivotVert", [](WeaponPivot& p) { p.PlayAnim(); }}};
     EXPECT_EQ(pivot->childTransform, root.handle());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip);
         anim->stop_all();
-        (pivot->*c.call)();
+        c.call(*pivot);
         EXPECT_TRUE(anim->is_playing(c.clip));
         w->step_frame(kFrame);
         EXPECT_TRUE(anim->is_playing(c.clip));
