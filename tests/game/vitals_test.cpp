@@ -516,3 +516,23 @@ TEST_F(MissionTest, ScopeIsLeftWhenTheViewUnzoomsBehindTheHudsBack) {
     gm().Zoom_out();
     if (move) { EXPECT_FALSE(move->active_self()); }
 }
+
+TEST_F(Vitals, StartFadeCoversTheViewThenGoes) {
+    start();
+    std::vector<game::LevelLoadFade*> fades = rig_->world().find_all<game::LevelLoadFade>();
+    ASSERT_EQ(fades.size(), 1u);
+    mf::SceneObject& fade = fades[0]->object();
+    const mf::Handle<mf::SceneObject> fade_h = fade.handle();
+    EXPECT_EQ(fade.layer(), mf::OverlayImage::overlay_layer);
+    const mf::Vec3 pos = fade.transform().position();
+    EXPECT_EQ(pos, mf::Vec3(0.5f, 0.5f, 1000.f));
+    const mf::OverlayImage* image = fade.get<mf::OverlayImage>();
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->texture());
+    EXPECT_EQ(image->texture()->get_pixel(0, 0).r, 0.f);
+    EXPECT_TRUE(fade.keep_across_loads());
+    rig_->step(1.0);
+    EXPECT_TRUE(fade_h);
+    rig_->step(1.0);
+    EXPECT_FALSE(fade_h);
+}
