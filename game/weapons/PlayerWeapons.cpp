@@ -5,6 +5,7 @@
 #include "engine/core/reflect.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
+#include "game/profile/PlayerPref.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
 
 namespace game {
@@ -28,10 +29,25 @@ void PlayerWeapons::on_first_frame() {
     // a rig with a single weapon needs no weapon order.
     const auto index = static_cast<std::size_t>(firstWeapon);
     if (firstWeapon >= 0 && index < weaponOrder.size()) {
-        if (mf::SceneObject* w = weaponOrder[index].get()) CurrentWeaponBehaviorComponent = w->get<WeaponBehavior>();
+        if (mf::SceneObject* w = weaponOrder[index].get()) {
+            CurrentWeaponBehaviorComponent = w->get<WeaponBehavior>();
+            currentWeapon = firstWeapon;
+            PlayerPref::CurrentGunIndex = firstWeapon;
+            PlayerPref::CurrentWeaponName = w->name();
+        }
     }
     if (!CurrentWeaponBehaviorComponent) CurrentWeaponBehaviorComponent = object().in_children<WeaponBehavior>(true);
-    currentWeapon = firstWeapon;
+    show_only_weapon_in_hand();
+}
+
+// Only the weapon in hand is drawn; the others wait inactive under the root.
+void PlayerWeapons::show_only_weapon_in_hand() {
+    const WeaponBehavior* current = CurrentWeaponBehaviorComponent.get();
+    if (!current) return;
+    for (const mf::Handle<mf::SceneObject>& h : weaponOrder) {
+        if (mf::SceneObject* w = h.get()) w->set_active(w == &current->object());
+    }
+    current->object().set_active(true);
 }
 
 void PlayerWeapons::on_after_frame() { follow_camera(); }

@@ -34,6 +34,7 @@ public:
 
 private:
     void follow_camera();
+    void show_only_weapon_in_hand();
 };
 
 }  // namespace game

@@ -411,6 +411,30 @@ TEST(PlayerWeaponsTest, RootFollowsCameraAfterEachFrameAndKnowsWeaponInHand) {
     EXPECT_FALSE(gun->CheckForReload());
 }
 
+TEST(PlayerWeaponsTest, StartsWithFirstWeaponShownAndNamed) {
+    PlayerPref::reset_for_tests();
+    register_all();
+    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::SceneObject& root = w.create_object("WeaponRoot");
+    PlayerWeapons* weapons = root.add_component<PlayerWeapons>();
+    std::vector<mf::SceneObject*> guns;
+    for (const char* name : {"Unarmed", "M1911", "Sniper"}) {
+        guns.push_back(&w.create_object(name, &root));
+        guns.back()->add_component<WeaponBehavior>();
+        weapons->weaponOrder.push_back(guns.back()->handle());
+    }
+    weapons->firstWeapon = 1;
+    w.step_frame(kFrame);
+    EXPECT_EQ(weapons->CurrentWeaponBehaviorComponent.get(), guns[1]->get<WeaponBehavior>());
+    EXPECT_EQ(weapons->currentWeapon, 1);
+    EXPECT_EQ(PlayerPref::CurrentWeaponName, "M1911");
+    EXPECT_EQ(PlayerPref::CurrentGunIndex, 1);
+    EXPECT_FALSE(guns[0]->active_in_hierarchy());
+    EXPECT_TRUE(guns[1]->active_in_hierarchy());
+    EXPECT_FALSE(guns[2]->active_in_hierarchy());
+    PlayerPref::reset_for_tests();
+}
+
 TEST(NPCRegistryTest, FindsThePlayerTheMainCameraFollows) {
     register_all();
     mf::World w{mf::World::Config{{}, 0.02f, true}};
