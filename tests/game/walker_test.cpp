@@ -421,6 +421,25 @@ TEST(WalkerTest, SprintModesTapAndHold) {
     }
 }
 
+TEST(WalkerTest, SprintEndsWhenFiringOrCrouching) {
+    struct Case {
+        const char* button;
+        bool crouched_after;
+    } cases[] = {{"Fire", false}, {"Crouch", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        PlayerRig rig("fixture_flat");
+        rig.push("Joystick Move Y", 1.f, 3.0);
+        rig.step(1.0);
+        ASSERT_TRUE(rig.walker().canRun);
+        rig.press(c.button, 0.3);
+        rig.step(0.6);
+        EXPECT_FALSE(rig.walker().sprintActive);
+        EXPECT_FALSE(rig.walker().canRun);
+        EXPECT_EQ(rig.walker().crouched, c.crouched_after);
+    }
+}
+
 TEST(WalkerTest, StaminaRunsOutThenComesBackWholeAfterThePause) {
     PlayerRig rig(PlayerRig::Options{"fixture_flat", false, false});
     FPSRigidBodyWalker& w = rig.walker();
@@ -463,6 +482,31 @@ TEST(WalkerTest, StrafingAtFullStickSprintsOnlyWithoutForwardOnly) {
         const float speed = measured_speed(rig, 1.0);
         if (c.sprints) EXPECT_GT(speed, 6.f);
         else EXPECT_NEAR(speed, 4.f * 0.8f, 0.25f);  // strafe factor, no sprint
+    }
+}
+
+TEST(WalkerTest, ClimbingMovesUpAndDownWithoutGravity) {
+    struct Case {
+        const char* button;  // or nullptr: hanging on
+        float vertical_speed;
+    } cases[] = {
+        {"Jump", 4.f * 0.75f},
+        {"Crouch", -4.f * 0.75f},
+        {nullptr, 0.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button ? c.button : "none");
+        PlayerRig rig("fixture_flat");
+        FPSRigidBodyWalker& w = rig.walker();
+        rig.teleport({0.f, 4.f, 0.f});
+        w.climbing = true;  // what a ladder volume sets while the player is inside it
+        if (c.button) rig.press(c.button, 0.5);
+        rig.step(0.5);
+        EXPECT_NEAR(rig.body().velocity().y, c.vertical_speed, 0.05f);
+        EXPECT_TRUE(w.grounded) << "a climbing player counts as supported";
+        EXPECT_FALSE(rig.body().use_gravity);
+        EXPECT_TRUE(w.hideWeapon) << "the weapon is lowered on a ladder";
+        EXPECT_FALSE(w.crouched) << "the crouch button climbs down instead";
     }
 }
 
