@@ -253,9 +253,7 @@ private:
     void set_parent_to_platform(mf::SceneObject& platform);
     void clear_platform_parent();
 
-    bool ready_ = false;     // references found before the first frame
-    bool in_water_start_ = false;
-    float water_enter_time_ = 0;
+    bool ready_ = false;  // the required references were found before the first frame
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 
 #include "engine/animation/animation.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/core/log.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
@@ -526,6 +527,19 @@ TEST(WalkerTest, PlayerAtOneHitPointStillMoves) {
         else EXPECT_LT(moved, 0.1f);
         EXPECT_EQ(rig.look().enabled(), c.moves) << "a dead player cannot look around";
     }
+}
+
+TEST(WalkerTest, MissingRequiredPiecesLeaveTheBodyStillAndSayItOnce) {
+    PlayerRig rig("fixture_flat");
+    mf::LogCapture log;
+    mf::SceneObject& lone = rig.world().create_object("Lone Walker");
+    lone.transform().set_position({5.f, 1.f, 0.f});
+    lone.add_component<mf::Rigidbody>();
+    lone.add_component<mf::CapsuleCollider>();
+    lone.add_component<game::FPSRigidBodyWalker>();  // no InputControl beside it
+    rig.step(0.5);
+    EXPECT_EQ(log.count("Lone Walker needs"), 1u);
+    EXPECT_NEAR(lone.transform().position().x, 5.f, 1e-3f);
 }
 
 }  // namespace
