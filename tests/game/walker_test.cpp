@@ -107,7 +107,7 @@ TEST(WalkerTest, CrouchAndProneToggleFromThePostureAtThePress) {
     }
 }
 
-TEST(WalkerTest, JumpRisesToTheSpeedSetting) {
+TEST(WalkerTest, JumpApexFollowsTheSpeedSetting) {
     PlayerRig rig("fixture_flat");
     FPSRigidBodyWalker& w = rig.walker();
     const float rest = rig.position().y;
@@ -117,7 +117,9 @@ TEST(WalkerTest, JumpRisesToTheSpeedSetting) {
     rig.tap("Jump");
     float top = rest;
     run_watching(rig, 1.5, [&] { top = std::max(top, rig.position().y); });
-    // Take-off speed sqrt(2 jumpSpeed g) against the engine's gravity plus the walker's own.
+    // The take-off speed sqrt(2 jumpSpeed g) would reach jumpSpeed under plain
+    // gravity; in the air the walker adds its own gravity on top, so the body
+    // rises half as high.
     EXPECT_NEAR(top - rest, w.jumpSpeed / 2.f, 0.12f);
     EXPECT_NEAR(rig.position().y, rest, 0.05f);
     EXPECT_FALSE(w.jumping);
