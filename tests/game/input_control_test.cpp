@@ -86,6 +86,26 @@ TEST_F(InputControlTest, MovementButtonsAndStickCombineIntoMoveAxes) {
     }
 }
 
+// The desktop's Shift turns the movement keys into a full-length stick.
+TEST_F(InputControlTest, KeyboardSprintsOnlyWithShift) {
+    const auto key = [](mf::KeyCode k, bool down) {
+        mf::InputEvent e;
+        e.kind = down ? mf::InputEvent::Kind::key_down : mf::InputEvent::Kind::key_up;
+        e.key = k;
+        return e;
+    };
+    kit.feed(key(mf::KeyCode::w, true));
+    step(kSettle);
+    EXPECT_FLOAT_EQ(input->moveY, 1.f);
+    EXPECT_FALSE(input->sprintHold);
+    kit.feed(key(mf::KeyCode::left_shift, true));
+    kit.feed(key(mf::KeyCode::d, true));
+    step(kSettle);
+    EXPECT_TRUE(input->sprintHold);  // diagonal too
+    EXPECT_FLOAT_EQ(input->moveX, 1.f);
+    EXPECT_FLOAT_EQ(input->moveY, 1.f);
+}
+
 TEST_F(InputControlTest, LookIsRawMouseDeltaPlusTheSquaredLookStick) {
     // The dead zone applies to the stick's length, not to each axis.
     drive({}, {{"Joystick Look X", 0.1f}, {"Joystick Look Y", -0.1f}}, kSettle);
