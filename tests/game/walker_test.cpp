@@ -513,6 +513,34 @@ TEST(WalkerTest, ClimbingMovesUpAndDownWithoutGravity) {
     }
 }
 
+TEST(WalkerTest, SwimmingRisesAndSinksWithTheButtons) {
+    struct Case {
+        const char* button;  // or nullptr
+        bool below_water;
+        float vertical_speed;
+    } cases[] = {
+        {"Jump", true, 3.f},
+        {"Crouch", true, -3.f},
+        {nullptr, true, -0.2f},  // idle under water: a slow sink
+        {nullptr, false, 0.f},   // floating at the surface
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button ? c.button : "none") + (c.below_water ? " under water" : " at the surface"));
+        PlayerRig rig("fixture_flat");
+        FPSRigidBodyWalker& w = rig.walker();
+        rig.teleport({0.f, 8.f, 0.f});
+        // What a water volume sets while the player is in it.
+        w.inWater = w.swimming = true;
+        w.belowWater = c.below_water;
+        w.swimStartTime = static_cast<float>(mf::now()) - 1.f;
+        if (c.button) rig.press(c.button, 1.2);
+        rig.step(1.2);
+        EXPECT_NEAR(rig.body().velocity().y, c.vertical_speed, 0.05f);
+        EXPECT_FALSE(rig.body().use_gravity);
+        EXPECT_FALSE(w.crouched);
+    }
+}
+
 TEST(WalkerTest, PlayerAtOneHitPointStillMoves) {
     struct Case {
         float hit_points;
