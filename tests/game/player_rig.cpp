@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <gtest/gtest.h>
+
 #include "app/options.hpp"
 #include "app/registration.hpp"
 #include "engine/animation/animation.hpp"
@@ -61,11 +63,13 @@ PlayerRig::PlayerRig(Options options) {
     world_->add_subsystem<mf::TouchControls>();
     mf::AudioSystem& audio = world_->add_subsystem<mf::AudioSystem>();
     // Landing and jump sounds are optional: a missing sound folder only silences them.
-    if (std::string ignored; !audio.clips().load_folder(app_options.content_dir / "sounds", ignored)) {}
+    std::string ignored;
+    (void)audio.clips().load_folder(app_options.content_dir / "sounds", ignored);
 
     std::string error;
     const auto tpl = world_->templates().load("templates/test/" + options.fixture + ".json", &error);
     mf::SceneObject* level = tpl ? world_->instantiate(*tpl) : nullptr;
+    if (!level) ADD_FAILURE() << "fixture " << options.fixture << " did not load: " << error;
     level_ = level;
     mf::Vec3 start{0.f, 1.f, 0.f};
     if (level) {
@@ -175,7 +179,10 @@ void PlayerRig::instantiate_player(mf::Vec3 at) {
     std::string error;
     const auto tpl = world_->templates().load("templates/player/player.json", &error);
     mf::SceneObject* root = tpl ? world_->instantiate(*tpl, at, mf::quat_identity()) : nullptr;
-    if (!root) return;
+    if (!root) {
+        ADD_FAILURE() << "the player template did not load: " << error;
+        return;
+    }
     if (mf::SceneObject* fps = root->find_path("FPS Player")) player_ = fps->handle();
     if (mf::SceneObject* pivot = root->find_path("FPS Camera")) camera_pivot_ = pivot->handle();
 }
