@@ -210,6 +210,8 @@ bool cmd_teleport(CommandContext& c) {
     if (!p) return false;
     p->object->transform().set_position({*xyz[0], *xyz[1], *xyz[2]});
     if (p->body) p->body->set_velocity(mf::Vec3(0.f));
+    // A fall in progress starts again from here, so a teleport is never a drop.
+    if (p->walker && p->walker->falling) p->walker->fallStartLevel = *xyz[1];
     // The view jumps with the body instead of smoothing across the distance.
     const auto now = static_cast<float>(c.world.clock().now);
     if (p->camera) p->camera->movingTime = now;

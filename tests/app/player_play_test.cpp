@@ -127,6 +127,14 @@ TEST_F(PlayerPlayTest, WalkingIntoThePitLandsWithFallDamage) {
     EXPECT_NEAR(hp - p["hitPoints"].get<float>(), 20.f, 1.5f) << p.dump();
 }
 
+TEST_F(PlayerPlayTest, TeleportMidFallIsNotADrop) {
+    run("teleport -15 20 -5; frames 20");
+    ASSERT_FALSE(player()["grounded"].get<bool>());
+    run("teleport -15 1.2 -5; wait 1");
+    EXPECT_TRUE(player()["grounded"].get<bool>());
+    EXPECT_FLOAT_EQ(player()["hitPoints"].get<float>(), 100.f);
+}
+
 TEST_F(PlayerPlayTest, SteepRampStopsTheClimbShallowRampDoesNot) {
     // Both ramps rise to the north from z 5 to the top at z 11.
     stand_at(-20, 1, 3);
