@@ -1,15 +1,12 @@
 // The player on the test level, driven the way a tester drives it: console
 // commands and scripted controls on the real mission scene and player rig.
-#include <sstream>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/session.hpp"
-#include "engine/console/console.hpp"
 #include "engine/core/world.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "support/console_session.hpp"
 
 namespace {
 
@@ -17,21 +14,9 @@ using nlohmann::json;
 
 class PlayerPlayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        game::PlayerPref::reset_for_tests();
-        mf::app::Options o;
-        o.memory_profile = true;
-        session_ = std::make_unique<mf::app::Session>(o, sink_, sink_);
-        run("mission 1; level proving_ground; wait 1");
-    }
+    void SetUp() override { run("mission 1; level proving_ground; wait 1"); }
 
-    std::string run(std::string_view script) {
-        std::ostringstream out, err;
-        EXPECT_TRUE(session_->console().execute_script(script, out, err)) << script << "\n" << err.str();
-        std::string s = out.str();
-        while (!s.empty() && s.back() == '\n') s.pop_back();
-        return s;
-    }
+    std::string run(std::string_view script) { return game_.run(script); }
     json player() {
         const std::string line = run("player");
         json j = json::parse(line, nullptr, false);
@@ -64,8 +49,7 @@ protected:
         return peak;
     }
 
-    std::ostringstream sink_;
-    std::unique_ptr<mf::app::Session> session_;
+    mf::test::ConsoleSession game_;
 };
 
 TEST_F(PlayerPlayTest, StartsStandingOnTheLevelAlive) {
@@ -162,7 +146,7 @@ TEST_F(PlayerPlayTest, LowCeilingKeepsACrouchedPlayerDown) {
 
 TEST_F(PlayerPlayTest, LethalDamageShowsTheFailurePanelOnceASecondLater) {
     const int dollars = game::PlayerPref::TotalDoller;
-    mf::SceneObject* manager = session_->world().find("GP_Manager");
+    mf::SceneObject* manager = game_.world().find("GP_Manager");
     ASSERT_NE(manager, nullptr);
     mf::SceneObject* panel = manager->get<game::GP_manager>()->GPGameOver.GameOver.get();
     ASSERT_NE(panel, nullptr);

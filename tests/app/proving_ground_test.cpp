@@ -1,40 +1,23 @@
 // The test level as testers reach it through the console: rays, overlaps,
 // paths, a dropped crate and a walking agent.
-#include <sstream>
-
 #include <gtest/gtest.h>
 
-#include "app/session.hpp"
-#include "engine/console/console.hpp"
 #include "engine/core/world.hpp"
 #include "engine/navigation/nav_mesh_agent.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "game/profile/PlayerPref.hpp"
+#include "support/console_session.hpp"
 
 namespace {
 
 class ProvingGroundTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        game::PlayerPref::reset_for_tests();
-        mf::app::Options o;
-        o.memory_profile = true;
-        session_ = std::make_unique<mf::app::Session>(o, sink_, sink_);
-        run("mission 1; level proving_ground; frames 2");
-    }
+    void SetUp() override { run("mission 1; level proving_ground; frames 2"); }
 
-    std::string run(std::string_view script) {
-        std::ostringstream out, err;
-        EXPECT_TRUE(session_->console().execute_script(script, out, err)) << script << "\n" << err.str();
-        std::string s = out.str();
-        while (!s.empty() && s.back() == '\n') s.pop_back();
-        return s;
-    }
-    mf::World& world() { return session_->world(); }
+    std::string run(std::string_view script) { return game_.run(script); }
+    mf::World& world() { return game_.world(); }
 
-    std::ostringstream sink_;
-    std::unique_ptr<mf::app::Session> session_;
+    mf::test::ConsoleSession game_;
 };
 
 TEST_F(ProvingGroundTest, ConsoleQueriesAnswerOnTheLevel) {
