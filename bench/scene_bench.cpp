@@ -5,7 +5,9 @@
 
 #include "app/options.hpp"
 #include "app/session.hpp"
+#include "engine/console/console.hpp"
 #include "engine/core/world.hpp"
+#include "engine/input/touch_controls.hpp"
 
 namespace {
 
@@ -33,5 +35,28 @@ void BM_LoadMissionScene(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(w.object_count());
 }
 BENCHMARK(BM_LoadMissionScene)->Unit(benchmark::kMillisecond);
+
+// One whole mission frame with the player walking on the test level: input,
+// the walker's sweeps and rays, look, camera, bobs, vitals and the rest of the
+// scene, headless.
+void BM_MissionFramePlayerWalking(benchmark::State& state) {
+    std::ostringstream out, err;
+    mf::app::Session session(mf::app::Options{.memory_profile = true}, out, err);
+    mf::World& w = session.world();
+    if (!session.console().execute_script("mission 1; level proving_ground; wait 1", out, err)) {
+        state.SkipWithError("the test level did not start");
+        return;
+    }
+    mf::TouchControls& kit = *w.subsystem<mf::TouchControls>();
+    int frame = 0;
+    for (auto _ : state) {
+        // Walk a lap of the open ground: forward for 4 s, then back to the start.
+        if (frame++ % 240 == 0) session.console().execute_script("teleport -15 1 -5", out, err);
+        kit.script_hold("Forward", 1);
+        w.step_frame(1.0 / 60.0);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MissionFramePlayerWalking)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
