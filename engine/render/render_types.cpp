@@ -6,6 +6,7 @@
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/overlay_image.hpp"
+#include "engine/render/skinned_mesh_renderer.hpp"
 #include "engine/render/text_mesh.hpp"
 
 namespace mf {
@@ -19,6 +20,7 @@ void register_render_types() {
     register_type<TextMesh>();
     register_type<ModelPart>();
     register_type<ComposedModel>();
+    register_type<SkinnedMeshRenderer>();
 }
 
 }  // namespace mf

@@ -29,6 +29,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/overlay_image.hpp"
 #include "engine/render/render_state.hpp"
+#include "engine/render/skinned_mesh_renderer.hpp"
 #include "engine/render/text_mesh.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -74,6 +75,7 @@ struct Drawable {
     const Primitive* primitive;    // may be null: a built-in mesh
     const Material* material;
     Mat4 world;
+    const SkinnedMeshRenderer* skinned;  // may be null; posed in world space when set
 };
 
 // Static level geometry merged per texture and layer.
@@ -150,6 +152,7 @@ struct GlRenderer::Impl {
     std::unordered_map<std::uint64_t, Mat4> last_pose;  // per object seq
     std::unordered_set<std::uint64_t> moving;           // objects seen moving: drawn one by one
     std::unordered_map<std::string, GpuMesh> meshes;     // unit and primitive meshes, local space
+    std::unordered_map<std::uint64_t, GpuMesh> skinned;  // per object seq, world space
     bool batches_dirty = true;
 
     bool init(std::string* error);
@@ -297,7 +300,7 @@ std::vector<Drawable> GlRenderer::Impl::gather(World& world, RenderState& rs) {
         const MeshRenderer* r = obj.get<MeshRenderer>();
         if (r && (!r->live() || r->shadow_mode == ShadowMode::shadows_only)) continue;
         const Material& m = r ? r->draw_material() : rs.materials().for_tag(obj.tag());
-        out.push_back({&obj, r, r && !r->mesh.empty() ? nullptr : p, &m, obj.transform().world_matrix()});
+        out.push_back({&obj, r, r && !r->mesh.empty() ? nullptr : p, &m, obj.transform().world_matrix(), nullptr});
     }
     for (MeshRenderer* r : world.find_all<MeshRenderer>()) {
         SceneObject& obj = r->object();
@@ -306,7 +309,21 @@ std::vector<Drawable> GlRenderer::Impl::gather(World& world, RenderState& rs) {
         Mat4 m = obj.transform().world_matrix();
         // A composed model's part sizes its mesh without scaling its child parts.
         if (const ModelPart* part = obj.get<ModelPart>()) m = glm::scale(m, part->size);
-        out.push_back({&obj, r, nullptr, &r->draw_material(), m});
+        out.push_back({&obj, r, nullptr, &r->draw_material(), m, nullptr});
+    }
+    for (SkinnedMeshRenderer* s : world.find_all<SkinnedMeshRenderer>()) {
+        if (!s->live() || s->vertices().empty() || s->shadow_mode == ShadowMode::shadows_only) continue;
+        // Posed on the CPU this frame: refill its buffer.
+        GpuMesh& m = skinned[s->object().seq()];
+        if (m.vertices == 0) {
+            m = upload(s->vertices());
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo.get());
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s->vertices().size() * sizeof(MeshVertex)),
+                         s->vertices().data(), GL_DYNAMIC_DRAW);
+            m.vertices = static_cast<GLsizei>(s->vertices().size());
+        }
+        out.push_back({&s->object(), nullptr, nullptr, &s->draw_material(), identity_matrix(), s});
     }
     return out;
 }
@@ -341,6 +358,7 @@ void GlRenderer::Impl::refresh_batches(const std::vector<Drawable>& drawables, R
 }
 
 GpuMesh& GlRenderer::Impl::mesh_for(const Drawable& d) {
+    if (d.skinned) return skinned[d.object->seq()];
     const std::string key = mesh_key(d);
     auto it = meshes.find(key);
     if (it != meshes.end()) return it->second;
@@ -477,6 +495,7 @@ void GlRenderer::Impl::render_shadow_map(World& world, RenderState& rs, const st
     for (const Drawable& d : drawables) {
         if (is_static(d) || d.material->blended()) continue;
         if (d.renderer && d.renderer->shadow_mode == ShadowMode::off) continue;
+        if (d.skinned && d.skinned->shadow_mode == ShadowMode::off) continue;
         const GpuMesh& m = mesh_for(d);
         glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(d.world));
         glBindVertexArray(m.vao.get());
@@ -540,6 +559,7 @@ void GlRenderer::Impl::draw_camera(World& world, RenderState& rs, Camera& cam, c
     for (const Drawable& d : drawables) {
         if (is_static(d) || !cam.culling_mask.contains(d.object->layer())) continue;
         if (d.renderer && !cam.intersects(d.renderer->bounds())) continue;
+        if (d.skinned && !cam.intersects(d.skinned->bounds())) continue;
         if (d.material->blended()) {
             blended.push_back(&d);
             continue;
@@ -935,6 +955,7 @@ void GlRenderer::present(World& world) {
 void GlRenderer::object_destroyed(SceneObject& obj) {
     impl_->last_pose.erase(obj.seq());
     impl_->moving.erase(obj.seq());
+    impl_->skinned.erase(obj.seq());
 }
 
 void GlRenderer::scene_unloading(World&) {

@@ -1,0 +1,108 @@
+#include "engine/render/skinned_mesh_renderer.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/render/render_state.hpp"
+
+namespace mf {
+
+void SkinnedMeshRenderer::reflect(TypeBuilder<SkinnedMeshRenderer>& t) {
+    t.field("model", &SkinnedMeshRenderer::model)
+        .field("material", &SkinnedMeshRenderer::material)
+        .field("shadow_mode", &SkinnedMeshRenderer::shadow_mode)
+        .field("bones", &SkinnedMeshRenderer::bones)
+        .field("root_bone", &SkinnedMeshRenderer::root_bone);
+}
+
+void SkinnedMeshRenderer::on_create() {
+    render_state(object().world());
+    if (model.empty()) return;
+    std::string error;
+    if (!build(&error)) log_engine("{}: {}", object().name(), error);
+}
+
+bool SkinnedMeshRenderer::build(std::string* error) {
+    std::string why;
+    const auto def = load_skinned_model(object().world().config().content_dir, model, why);
+    if (!def) {
+        if (error) *error = std::move(why);
+        return false;
+    }
+    model_material_ = def->material;
+    set_mesh(build_skinned_mesh(*def));
+    return true;
+}
+
+SceneObject& SkinnedMeshRenderer::make_bone(std::size_t i) {
+    // Bones come parent-first, so the parent bone (or this object) is bound already.
+    const std::string& path = mesh_->bone_paths[i];
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    SceneObject* parent = &object();
+    Mat4 local = mesh_->bind_poses[i];
+    if (slash != std::string::npos) {
+        const std::string parent_path = path.substr(0, slash);
+        const auto it = std::find(mesh_->bone_paths.begin(), mesh_->bone_paths.end(), parent_path);
+        const auto p = static_cast<std::size_t>(it - mesh_->bone_paths.begin());
+        if (p < bones.size() && bones[p]) parent = bones[p].get();
+        if (p < mesh_->inverse_bind_poses.size()) local = mesh_->inverse_bind_poses[p] * local;
+    }
+    SceneObject& bone = object().world().create_object(name, parent);
+    bone.transform().set_local_position(Vec3(local[3]));
+    bone.transform().set_local_rotation(glm::quat_cast(glm::mat3(local)));
+    return bone;
+}
+
+void SkinnedMeshRenderer::set_mesh(std::shared_ptr<const SkinnedMeshData> mesh) {
+    mesh_ = std::move(mesh);
+    bones.clear();
+    root_bone = nullptr;
+    bone_world_.clear();
+    if (!mesh_) {
+        skinned_.clear();
+        return;
+    }
+    const Mat4 model_world = object().transform().world_matrix();
+    for (std::size_t i = 0; i < mesh_->bone_paths.size(); ++i) {
+        const std::string& path = mesh_->bone_paths[i];
+        SceneObject* bone = object().find_path(path);
+        if (!bone) bone = &make_bone(i);
+        bones.emplace_back(bone);
+        if (!root_bone && bone->parent() == &object()) root_bone = Handle<SceneObject>(bone);
+        bone_world_.push_back(model_world * mesh_->bind_poses[i]);
+    }
+    skin();
+}
+
+void SkinnedMeshRenderer::skin() {
+    if (!mesh_) return;
+    bone_world_.resize(mesh_->bone_paths.size(), Mat4(1.f));
+    for (std::size_t i = 0; i < bones.size() && i < bone_world_.size(); ++i)
+        if (const SceneObject* bone = bones[i].get()) bone_world_[i] = bone->transform().world_matrix();
+    skin_vertices(*mesh_, bone_world_, skinned_);
+}
+
+Bounds SkinnedMeshRenderer::bounds() const {
+    if (skinned_.empty()) {
+        const Vec3 p = object().transform().position();
+        return {p, p};
+    }
+    Bounds b{skinned_.front().position, skinned_.front().position};
+    for (const MeshVertex& v : skinned_) b.encapsulate(v.position);
+    return b;
+}
+
+const Material& SkinnedMeshRenderer::draw_material() const {
+    const MaterialLibrary& lib = render_state(object().world()).materials();
+    if (!material.empty()) return lib.get(material.name);
+    if (!model_material_.empty()) return lib.get(model_material_);
+    return lib.for_tag(object().tag());
+}
+
+}  // namespace mf
