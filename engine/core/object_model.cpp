@@ -100,6 +100,7 @@ void SceneObject::set_layer(int layer) {
         return;
     }
     layer_ = layer;
+    note_scene_change();
 }
 
 void SceneObject::set_layer_recursive(int layer) {
@@ -288,6 +289,7 @@ void World::join_scene(const std::vector<SceneObject*>& new_roots) {
         const std::vector<SceneObject*> sub = r->descendants(true, true);
         objs.insert(objs.end(), sub.begin(), sub.end());
     }
+    note_scene_change();
     for (SceneObject* o : objs) {
         o->in_scene_ = true;
         const bool parent_active = !o->parent_ || o->parent_->active_in_hierarchy_;
@@ -329,6 +331,7 @@ void World::refresh_live(Component& c, bool run_callbacks) {
     const bool live = c.enabled_ && o.active_in_hierarchy_ && !pending && c.created_;
     if (live == c.live_) return;
     c.live_ = live;
+    note_scene_change();
     if (live) {
         // was_live_ still set: a destroy request only paused it (a child detached in
         // time), so it was never told it stopped and is not told it starts again.
@@ -355,6 +358,7 @@ void World::reparent(SceneObject& obj, SceneObject* parent) {
         std::erase(roots_, &obj);
     }
     obj.parent_ = parent;
+    note_scene_change();
     if (parent) {
         parent->children_.push_back(&obj);
     } else {
@@ -417,6 +421,7 @@ void World::destroy_now(SceneObject& obj) {
         }
         objs.insert(objs.end(), batch.begin(), batch.end());
     }
+    note_scene_change();  // caches holding pointers into the subtree must look again
     for (SceneObject* o : objs) {
         if (o->parent_ && torn_down.contains(o->parent_)) continue;
         if (o->parent_) {

@@ -7,6 +7,13 @@
 
 namespace mf {
 
+namespace {
+std::uint64_t g_scene_revision = 1;
+}  // namespace
+
+std::uint64_t scene_revision() { return g_scene_revision; }
+void note_scene_change() { ++g_scene_revision; }
+
 void Transform::set_local_position(Vec3 p) {
     local_position_ = p;
     touched();

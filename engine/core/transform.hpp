@@ -11,6 +11,12 @@ class SceneObject;
 
 enum class Space { local, world };
 
+// Bumped by every transform write, reparent, layer change and component
+// coming or going anywhere in the process. Caches of scene state (physics
+// sync) skip their per-object walk while it holds still.
+std::uint64_t scene_revision();
+void note_scene_change();
+
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
@@ -52,7 +58,10 @@ public:
     std::uint32_t version() const { return version_; }
 
 private:
-    void touched() { ++version_; }
+    void touched() {
+        ++version_;
+        note_scene_change();
+    }
 
     SceneObject& owner_;
     Vec3 local_position_{0.f};

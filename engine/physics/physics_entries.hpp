@@ -82,6 +82,18 @@ struct BodyEntry {
     int layer = 0;
 };
 
+// A collider's directly written shape fields as the last full sync saw them.
+// The pointers are taken from live handles at that sync and only read while
+// the scene revision still matches it: tearing down an object, or any
+// component going or coming, bumps the revision first.
+struct FieldWatch {
+    const Collider* collider = nullptr;
+    const Primitive* primitive = nullptr;  // the mesh's source, if any
+    ColliderEntry* entry = nullptr;
+    ShapeKey key;
+    bool trigger = false;
+};
+
 struct PairState {
     bool trigger = false;
     std::vector<ContactPoint> contacts;  // normal toward the first collider of the pair

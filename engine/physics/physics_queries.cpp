@@ -90,19 +90,28 @@ struct RayHitCandidate {
     btVector3 normal;
 };
 
+// Standalone colliders on a layer or of a kind the query skips are dropped
+// before Bullet tests their shape; everything else goes through `accept`.
+// A closest-hit query keeps only its best candidate (no allocation per ray).
 template <class Accept>
 struct RayCollector final : btCollisionWorld::RayResultCallback {
     const PhysicsWorld& pw;
     Accept accept;
     bool all;
-    std::vector<RayHitCandidate> hits;
+    LayerMask mask;
+    bool skip_triggers;
+    std::vector<RayHitCandidate> hits;  // every accepted hit, when `all`
+    RayHitCandidate best{nullptr, 0.f, btVector3(0, 0, 0)};
 
-    RayCollector(const PhysicsWorld& w, Accept a, bool every)
-        : pw(w), accept(std::move(a)), all(every) {
+    RayCollector(const PhysicsWorld& w, Accept a, bool every, LayerMask m, TriggerMode triggers)
+        : pw(w), accept(std::move(a)), all(every), mask(m), skip_triggers(triggers == TriggerMode::exclude) {
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return tag_of(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
+        const ObjectTag* t = tag_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!t) return false;
+        if (const ColliderEntry* e = t->collider) return mask.contains(e->layer) && !(skip_triggers && e->trigger);
+        return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -110,8 +119,11 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
         if (!e || !accept(*e)) return m_closestHitFraction;
         const btVector3 n =
             normal_in_world ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        hits.push_back({e, r.m_hitFraction, n});
-        if (all) return m_closestHitFraction;
+        if (all) {
+            hits.push_back({e, r.m_hitFraction, n});
+            return m_closestHitFraction;
+        }
+        if (!best.entry || r.m_hitFraction < best.fraction) best = {e, r.m_hitFraction, n};
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         return r.m_hitFraction;
@@ -185,14 +197,13 @@ bool PhysicsWorld::ray_cast(Vec3 origin, Vec3 dir, float max_distance, RaycastHi
     sync();
     const float len = std::min(max_distance, kMaxQueryDistance);
     const QueryFilter f{mask, triggers, ignore_body};
-    RayCollector cb(*this, [&](const ColliderEntry& e) { return passes(e, f) && !contains(e, origin); }, false);
+    RayCollector cb(*this, [&](const ColliderEntry& e) { return passes(e, f) && !contains(e, origin); }, false, mask,
+                    triggers);
     const btVector3 from = to_bt(origin), to = to_bt(origin + d * len);
     world_->rayTest(from, to, cb);
-    if (cb.hits.empty()) return false;
-    const auto best = std::min_element(cb.hits.begin(), cb.hits.end(),
-                                       [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
-    const float dist = best->fraction * len;
-    fill_hit(hit, *best->entry, origin + d * dist, from_bt(best->normal), dist);
+    if (!cb.best.entry) return false;
+    const float dist = cb.best.fraction * len;
+    fill_hit(hit, *cb.best.entry, origin + d * dist, from_bt(cb.best.normal), dist);
     return true;
 }
 
@@ -204,7 +215,8 @@ std::vector<RaycastHit> PhysicsWorld::ray_cast_all(Vec3 origin, Vec3 dir, float 
     sync();
     const float len = std::min(max_distance, kMaxQueryDistance);
     const QueryFilter f{mask, triggers, ignore_body};
-    RayCollector cb(*this, [&](const ColliderEntry& e) { return passes(e, f) && !contains(e, origin); }, true);
+    RayCollector cb(*this, [&](const ColliderEntry& e) { return passes(e, f) && !contains(e, origin); }, true, mask,
+                    triggers);
     world_->rayTest(to_bt(origin), to_bt(origin + d * len), cb);
     // One hit per collider (its nearest), nearest first; ties in creation order.
     std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) {

@@ -53,9 +53,15 @@ const Primitive* primitive_of(const Collider& c, Handle<Primitive>& cached) {
     return p;
 }
 
+// The object's Primitive, for meshes (the others never read it).
+const Primitive* mesh_source(const Collider& c, ShapeKind kind, Handle<Primitive>& cached) {
+    return kind == ShapeKind::mesh ? primitive_of(c, cached) : nullptr;
+}
+
 // The shape fields other than scale, read straight from the collider (they
-// are plain members a game may write at any time).
-void read_shape_fields(const Collider& c, ShapeKind kind, Handle<Primitive>& primitive, ShapeKey& k) {
+// are plain members a game may write at any time). `primitive` is the
+// object's Primitive, read by meshes without triangles of their own.
+void read_shape_fields(const Collider& c, ShapeKind kind, const Primitive* primitive, ShapeKey& k) {
     k.kind = kind;
     k.center = c.center;
     k.dims = Vec3(0.f);
@@ -72,7 +78,7 @@ void read_shape_fields(const Collider& c, ShapeKind kind, Handle<Primitive>& pri
     case ShapeKind::mesh: {
         const auto& m = static_cast<const MeshCollider&>(c);
         k.mesh_revision = m.revision() * 4u;
-        if (const Primitive* p = m.explicit_triangles() ? nullptr : primitive_of(c, primitive)) {
+        if (const Primitive* p = m.explicit_triangles() ? nullptr : primitive) {
             k.dims = p->size;
             k.mesh_revision += static_cast<std::uint32_t>(p->shape) + static_cast<std::uint32_t>(p->segments) * 1024u;
         }
@@ -88,7 +94,7 @@ void read_shape_fields(const Collider& c, ShapeKind kind, Handle<Primitive>& pri
 bool shape_key_changed(const Collider& c, ShapeKind kind, bool convex, bool moved, Handle<Primitive>& primitive,
                        ShapeKey& k) {
     ShapeKey fresh;
-    read_shape_fields(c, kind, primitive, fresh);
+    read_shape_fields(c, kind, mesh_source(c, kind, primitive), fresh);
     fresh.convex = convex;
     fresh.scale = moved ? c.object().transform().lossy_scale() : k.scale;
     if (fresh == k) return false;
@@ -461,11 +467,48 @@ void PhysicsWorld::sync() {
         for (auto& [seq, e] : colliders_) collider_list_.push_back(e.get());
         list_version_ = structure_version_;
     }
+    const std::uint64_t revision = scene_revision();
+    const bool scene_still = revision == synced_revision_ && structure_version_ == synced_structure_;
+    synced_revision_ = revision;
+    synced_structure_ = structure_version_;
+    if (scene_still) sync_fields();
+    else sync_all();
+    in_sync_ = false;
+}
+
+void PhysicsWorld::sync_all() {
     for (ColliderEntry* e : collider_list_) sync_collider(*e);
-    for (auto& [seq, b] : bodies_) sync_body(*b);
+    for (auto& [seq, b] : bodies_) sync_body(*b, true);
     for (ColliderEntry* e : collider_list_)
         if (e->object && e->body) place_standalone(*e);
-    in_sync_ = false;
+    watches_.clear();
+    for (ColliderEntry* e : collider_list_) {
+        const Collider* c = e->handle.get();
+        if (!c || !e->built) continue;
+        watches_.push_back({c, mesh_source(*c, e->kind, e->primitive), e, e->shape_key, e->trigger});
+    }
+}
+
+// Nothing moved, was reparented, re-layered, came or went since the last
+// sync: only the fields games write directly can differ. Those are compared
+// in one flat pass, and a collider whose fields did change resyncs in full.
+void PhysicsWorld::sync_fields() {
+    bool any = false;
+    for (FieldWatch& w : watches_) {
+        ShapeKey fresh;
+        read_shape_fields(*w.collider, w.key.kind, w.primitive, fresh);
+        fresh.convex = w.key.convex;
+        fresh.scale = w.key.scale;
+        if (fresh == w.key && w.collider->is_trigger == w.trigger) continue;
+        sync_collider(*w.entry);
+        w.key = w.entry->shape_key;
+        w.trigger = w.entry->trigger;
+        any = true;
+    }
+    for (auto& [seq, b] : bodies_) sync_body(*b, false);
+    if (!any) return;
+    for (ColliderEntry* e : collider_list_)
+        if (e->object && e->body) place_standalone(*e);
 }
 
 void PhysicsWorld::sync_collider(ColliderEntry& e) {
@@ -556,7 +599,7 @@ void PhysicsWorld::rebuild_compound(BodyEntry& b) {
     b.mass = -1;  // inertia depends on the shape
 }
 
-void PhysicsWorld::sync_body(BodyEntry& b) {
+void PhysicsWorld::sync_body(BodyEntry& b, bool check_pose) {
     Rigidbody* rb = b.handle.get();
     if (!rb) return;
     if (b.compound_dirty) rebuild_compound(b);
@@ -606,6 +649,7 @@ void PhysicsWorld::sync_body(BodyEntry& b) {
         body.updateInertiaTensor();
         b.in_world = true;
     }
+    if (!check_pose) return;
     const Transform& tr = rb->object().transform();
     const std::uint64_t sig = chain_signature(rb->object());
     if (sig != b.chain_sig) {

@@ -32,6 +32,7 @@ class Rigidbody;
 struct ColliderEntry;
 struct BodyEntry;
 struct PairState;
+struct FieldWatch;
 
 class PhysicsWorld : public Subsystem {
 public:
@@ -104,8 +105,11 @@ public:
 private:
     struct QueryFilter;
     void discover_level_geometry(World& w);
+    void sync_all();
+    void sync_fields();
     void sync_collider(ColliderEntry& e);
-    void sync_body(BodyEntry& b);
+    // check_pose: compare the body's transform chain too (skipped while the scene holds still).
+    void sync_body(BodyEntry& b, bool check_pose);
     void rebuild_compound(BodyEntry& b);
     void place_standalone(ColliderEntry& e);
     void add_standalone(ColliderEntry& e);
@@ -136,6 +140,10 @@ private:
     std::uint64_t structure_version_ = 1;
     std::vector<ColliderEntry*> collider_list_;  // colliders_ in order, rebuilt on structure changes
     std::uint64_t list_version_ = 0;
+    // The scene revision and structure version the last sync saw.
+    std::uint64_t synced_revision_ = 0;
+    std::uint64_t synced_structure_ = 0;
+    std::vector<FieldWatch> watches_;  // rebuilt by every full sync
 
     Vec3 gravity_{0.f, -9.81f, 0.f};
     std::uint32_t ignored_layers_[32] = {};
