@@ -37,11 +37,16 @@ void register_all_types() {
 
 void register_game(Session& session) {
     game::register_game_commands(session.console());
-    // A level brought in by the console gets its navmesh straight away.
-    World* world = &session.world();
-    game::level_loaded_hooks().push_back([world](SceneObject& level) {
-        if (Navigation* nav = world->subsystem<Navigation>()) nav->bake_level(level);
-    });
+    // A level brought in by the console gets its navmesh straight away. The
+    // hook outlives this session (later sessions in the process share it), so
+    // it is added once and works on the world it is handed.
+    static const bool nav_hook_added = [] {
+        game::level_loaded_hooks().push_back([](World& world, SceneObject& level) {
+            if (Navigation* nav = world.subsystem<Navigation>()) nav->bake_level(level);
+        });
+        return true;
+    }();
+    (void)nav_hook_added;
     session.set_demo([](Session& s) { return game::run_demo(s.console(), s.out(), s.err()); });
 }
 

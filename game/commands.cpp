@@ -16,8 +16,8 @@
 
 namespace game {
 
-std::vector<std::function<void(mf::SceneObject&)>>& level_loaded_hooks() {
-    static std::vector<std::function<void(mf::SceneObject&)>> hooks;
+std::vector<LevelLoadedHook>& level_loaded_hooks() {
+    static std::vector<LevelLoadedHook> hooks;
     return hooks;
 }
 
@@ -93,7 +93,7 @@ bool cmd_level(mf::CommandContext& c) {
     if (!level) return c.fail("the level could not be built");
     g_test_level = mf::Handle<mf::SceneObject>(level);
     place_player_at_start(c.world, *level);
-    for (const auto& hook : level_loaded_hooks()) hook(*level);
+    for (const auto& hook : level_loaded_hooks()) hook(c.world, *level);
     c.out << level->path() << "\n";
     return true;
 }

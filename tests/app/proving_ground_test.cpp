@@ -66,3 +66,15 @@ TEST_F(ProvingGroundTest, AgentWalksToItsDestination) {
 }
 
 }  // namespace
+
+// A process may run one session after another (benchmarks, tools): the level
+// built in the second one gets its navmesh from the second world.
+TEST(ProvingGroundSessions, ALaterSessionBuildsTheLevelToo) {
+    {
+        mf::test::ConsoleSession first;
+        first.run("mission 1; level proving_ground");
+    }
+    mf::test::ConsoleSession second;
+    second.run("mission 1; level proving_ground; frames 1");
+    EXPECT_EQ(second.run("path 0 0.1 0 5 0.1 -20").rfind("ok ", 0), 0u);
+}
