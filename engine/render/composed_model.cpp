@@ -11,6 +11,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/model_file_cache.hpp"
 #include "engine/scene/template.hpp"
 
 namespace mf {
@@ -141,25 +142,7 @@ std::shared_ptr<const ModelDef> parse_model(std::string_view path, const nlohman
 
 std::shared_ptr<const ModelDef> load_model(const std::filesystem::path& content_dir, std::string_view path,
                                            std::string& error) {
-    struct Entry {
-        std::shared_ptr<const ModelDef> model;
-        std::string error;
-    };
-    static std::map<std::string, Entry, std::less<>> cache;
-    if (!TemplateCache::is_safe_path(path)) {
-        error = fmt::format("{}: \"model\" must be a relative path inside the content directory", path);
-        return nullptr;
-    }
-    const std::string key = (content_dir / std::string(path)).lexically_normal().string();
-    if (const auto it = cache.find(key); it != cache.end()) {
-        error = it->second.error;
-        return it->second.model;
-    }
-    Entry e;
-    nlohmann::json doc;
-    if (read_json_file(content_dir / std::string(path), doc, e.error)) e.model = parse_model(path, doc, e.error);
-    error = e.error;
-    return cache.emplace(key, std::move(e)).first->second.model;
+    return load_model_file<ModelDef>(content_dir, path, error, parse_model);
 }
 
 void ModelPart::reflect(TypeBuilder<ModelPart>& t) { t.field("size", &ModelPart::size); }

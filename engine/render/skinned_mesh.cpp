@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/geometry/primitive.hpp"
+#include "engine/render/model_file_cache.hpp"
 #include "engine/scene/template.hpp"
 
 namespace mf {
@@ -194,25 +195,7 @@ std::shared_ptr<const SkinnedModelDef> parse_skinned_model(std::string_view path
 
 std::shared_ptr<const SkinnedModelDef> load_skinned_model(const std::filesystem::path& content_dir,
                                                           std::string_view path, std::string& error) {
-    struct Entry {
-        std::shared_ptr<const SkinnedModelDef> model;
-        std::string error;
-    };
-    static std::map<std::string, Entry, std::less<>> cache;
-    if (!TemplateCache::is_safe_path(path)) {
-        error = fmt::format("{}: \"model\" must be a relative path inside the content directory", path);
-        return nullptr;
-    }
-    const std::string key = (content_dir / std::string(path)).lexically_normal().string();
-    if (const auto it = cache.find(key); it != cache.end()) {
-        error = it->second.error;
-        return it->second.model;
-    }
-    Entry e;
-    nlohmann::json doc;
-    if (read_json_file(content_dir / std::string(path), doc, e.error)) e.model = parse_skinned_model(path, doc, e.error);
-    error = e.error;
-    return cache.emplace(key, std::move(e)).first->second.model;
+    return load_model_file<SkinnedModelDef>(content_dir, path, error, parse_skinned_model);
 }
 
 std::shared_ptr<const SkinnedMeshData> build_skinned_mesh(const SkinnedModelDef& def) {

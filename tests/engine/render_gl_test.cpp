@@ -35,28 +35,10 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_types.hpp"
-
-// Present only in sanitizer builds.
-extern "C" {
-void __lsan_disable() __attribute__((weak));
-void __lsan_enable() __attribute__((weak));
-}
+#include "support/gl_context.hpp"
 
 namespace mf {
 namespace {
-
-// D-Bus and the GL driver keep allocations made while SDL starts for the
-// life of the process; the leak checker must not count those as ours.
-struct LeakCheckPause {
-    LeakCheckPause() {
-        if (__lsan_disable) __lsan_disable();
-    }
-    ~LeakCheckPause() {
-        if (__lsan_enable) __lsan_enable();
-    }
-    LeakCheckPause(const LeakCheckPause&) = delete;
-    LeakCheckPause& operator=(const LeakCheckPause&) = delete;
-};
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
@@ -80,7 +62,7 @@ private:
     static std::unique_ptr<GlContext> make() {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
         auto ctx = std::make_unique<GlContext>();
-        const LeakCheckPause system_libraries;
+        const test::LeakCheckPause system_libraries;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -163,7 +145,7 @@ protected:
         std::string error;
         {
             // The driver's shader compiler keeps caches for the life of the process.
-            const LeakCheckPause driver;
+            const test::LeakCheckPause driver;
             ASSERT_TRUE(renderer_->init(&error)) << error;
         }
         renderer_->set_viewport(kWidth, kHeight);

@@ -30,11 +30,7 @@
 #include "engine/ui/minimap.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_types.hpp"
-
-extern "C" {
-void __lsan_disable() __attribute__((weak));
-void __lsan_enable() __attribute__((weak));
-}
+#include "support/gl_context.hpp"
 
 namespace mf {
 namespace {
@@ -224,35 +220,6 @@ TEST_F(ComposedModelBuildTest, AModelThatCannotLoadBuildsNothingAndSaysWhy) {
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 
-struct LeakCheckPause {
-    LeakCheckPause() {
-        if (__lsan_disable) __lsan_disable();
-    }
-    ~LeakCheckPause() {
-        if (__lsan_enable) __lsan_enable();
-    }
-    LeakCheckPause(const LeakCheckPause&) = delete;
-    LeakCheckPause& operator=(const LeakCheckPause&) = delete;
-};
-
-// A hidden window's GL 3.3 context for the process; null without a display.
-bool have_gl_context() {
-    static const bool ok = [] {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
-        const LeakCheckPause system_libraries;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        // Both live as long as the process, like the driver that made them.
-        SDL_Window* window = SDL_CreateWindow("model test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) return false;
-        SDL_GLContext context = SDL_GL_CreateContext(window);
-        return context && SDL_GL_MakeCurrent(window, context) == 0;
-    }();
-    return ok;
-}
-
 struct Rgb {
     int r, g, b;
 };
@@ -295,7 +262,7 @@ private:
 class ModelGlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!have_gl_context()) GTEST_SKIP() << "no display or no GL 3.3 context";
+        if (!test::have_gl_context()) GTEST_SKIP() << "no display or no GL 3.3 context";
         Log::instance().set_engine_to_stderr(false);
         register_render_types();
         register_geometry_types();
@@ -306,7 +273,7 @@ protected:
         renderer_ = &world_->add_subsystem<GlRenderer>();
         std::string error;
         {
-            const LeakCheckPause driver;
+            const test::LeakCheckPause driver;
             ASSERT_TRUE(renderer_->init(&error)) << error;
         }
         renderer_->set_viewport(kWidth, kHeight);

@@ -32,11 +32,7 @@
 #include "engine/render/render_types.hpp"
 #include "engine/render/skinned_mesh.hpp"
 #include "engine/render/skinned_mesh_renderer.hpp"
-
-extern "C" {
-void __lsan_disable() __attribute__((weak));
-void __lsan_enable() __attribute__((weak));
-}
+#include "support/gl_context.hpp"
 
 namespace mf {
 namespace {
@@ -332,39 +328,11 @@ TEST_F(SkinnedTest, BrokenModelFilesNameTheFileTheEntryAndTheField) {
 
 // --- Drawing -----------------------------------------------------------------------
 
-// Pauses leak checking while system libraries set up their own lifetime state.
-struct LeakCheckPause {
-    LeakCheckPause() {
-        if (__lsan_disable) __lsan_disable();
-    }
-    ~LeakCheckPause() {
-        if (__lsan_enable) __lsan_enable();
-    }
-    LeakCheckPause(const LeakCheckPause&) = delete;
-    LeakCheckPause& operator=(const LeakCheckPause&) = delete;
-};
-
-bool have_gl_context() {
-    static const bool ok = [] {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
-        const LeakCheckPause system_libraries;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_Window* window = SDL_CreateWindow("skin test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) return false;
-        SDL_GLContext context = SDL_GL_CreateContext(window);
-        return context && SDL_GL_MakeCurrent(window, context) == 0;
-    }();
-    return ok;
-}
-
 TEST_F(SkinnedTest, TheGlRendererDrawsThePosedMeshWhereTheBonePutsIt) {
-    if (!have_gl_context()) GTEST_SKIP() << "no display or no GL 3.3 context";
+    if (!test::have_gl_context()) GTEST_SKIP() << "no display or no GL 3.3 context";
     GlRenderer* renderer = &world_->add_subsystem<GlRenderer>();
     {
-        const LeakCheckPause driver;
+        const test::LeakCheckPause driver;
         std::string error;
         ASSERT_TRUE(renderer->init(&error)) << error;
     }
