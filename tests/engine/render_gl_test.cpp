@@ -43,9 +43,8 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 
-struct Rgb {
-    int r, g, b;
-};
+using test::RenderTarget;
+using test::Rgb;
 
 // A hidden window and its context, made once per test process.
 class GlContext {
@@ -81,55 +80,6 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool ok_ = false;
-};
-
-// The renderer draws into whatever framebuffer is bound; the tests bind
-// their own so a hidden window's pixel ownership never matters.
-class RenderTarget {
-public:
-    RenderTarget(int w, int h) : w_(w), h_(h) {
-        glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(2, rb_);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
-    }
-    ~RenderTarget() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(2, rb_);
-        glDeleteFramebuffers(1, &fbo_);
-    }
-    RenderTarget(const RenderTarget&) = delete;
-    RenderTarget& operator=(const RenderTarget&) = delete;
-
-    void bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
-    bool complete() const {
-        bind();
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    // x, y from the bottom-left.
-    Rgb pixel(int x, int y) const {
-        unsigned char p[4] = {};
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return {p[0], p[1], p[2]};
-    }
-    std::vector<unsigned char> all() const {
-        std::vector<unsigned char> px(static_cast<std::size_t>(w_) * h_ * 4);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w_, h_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
-    }
-
-private:
-    int w_, h_;
-    GLuint fbo_ = 0;
-    GLuint rb_[2] = {};
 };
 
 class RenderGlTest : public ::testing::Test {

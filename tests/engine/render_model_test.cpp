@@ -2,11 +2,9 @@
 // build (headless), and how the GL renderer draws parts and the minimap.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,33 +28,11 @@
 #include "engine/ui/minimap.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_types.hpp"
+#include "app/test_support.hpp"
 #include "support/gl_context.hpp"
 
 namespace mf {
 namespace {
-
-// A content directory of its own per test, so cached model files never collide.
-class ContentDir {
-public:
-    ContentDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               fmt::format("mf_model_{}_{}_{}", info->test_suite_name(), info->name(), getpid());
-        std::filesystem::create_directories(dir_ / "models");
-    }
-    ~ContentDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    ContentDir(const ContentDir&) = delete;
-    ContentDir& operator=(const ContentDir&) = delete;
-
-    void write(const std::string& path, const std::string& text) const { std::ofstream(dir_ / path) << text; }
-    const std::filesystem::path& path() const { return dir_; }
-
-private:
-    std::filesystem::path dir_;
-};
 
 // --- Loading -----------------------------------------------------------------------
 
@@ -86,7 +62,7 @@ TEST(ComposedModelLoadTest, BadFilesAreRejectedNamingTheFilePartAndField) {
         {"no parts", R"({"bits": []})", {"\"parts\""}},
         {"not JSON", "{parts", {"JSON"}},
     };
-    const ContentDir content;
+    const test::TempDir content("model");
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
@@ -101,7 +77,7 @@ TEST(ComposedModelLoadTest, BadFilesAreRejectedNamingTheFilePartAndField) {
 }
 
 TEST(ComposedModelLoadTest, UnsafeAndMissingPathsAreRejected) {
-    const ContentDir content;
+    const test::TempDir content("model");
     for (const char* path : {"../outside.json", "/etc/passwd", "models\\zombie.json", ""}) {
         std::string error;
         EXPECT_EQ(load_model(content.path(), path, error), nullptr) << path;
@@ -114,7 +90,7 @@ TEST(ComposedModelLoadTest, UnsafeAndMissingPathsAreRejected) {
 }
 
 TEST(ComposedModelLoadTest, LoadsAreCachedAndTheShippedModelsAreValid) {
-    const ContentDir content;
+    const test::TempDir content("model");
     content.write("models/m.json", R"({"parts": [{"name": "A", "shape": "Sphere", "color": [0.1, 0.2, 0.3]}]})");
     std::string error;
     const auto first = load_model(content.path(), "models/m.json", error);
@@ -148,7 +124,7 @@ protected:
 };
 
 TEST_F(ComposedModelBuildTest, PartsBecomeNamedNestedChildrenWithTheirLocalPoses) {
-    const ContentDir content;
+    const test::TempDir content("model");
     // Children listed before their parent still hang off it.
     content.write("models/guy.json", R"({"parts": [
         {"name": "Head", "shape": "Sphere", "size": [0.3, 0.3, 0.3], "position": [0, 0.5, 0], "parent": "Torso"},
@@ -203,7 +179,7 @@ TEST_F(ComposedModelBuildTest, PartsBecomeNamedNestedChildrenWithTheirLocalPoses
 }
 
 TEST_F(ComposedModelBuildTest, AModelThatCannotLoadBuildsNothingAndSaysWhy) {
-    const ContentDir content;
+    const test::TempDir content("model");
     World w(World::Config{content.path(), 0.02f, true});
     SceneObject& obj = w.create_object("Prop");
     auto* model = obj.add_component<ComposedModel>();
@@ -220,44 +196,7 @@ TEST_F(ComposedModelBuildTest, AModelThatCannotLoadBuildsNothingAndSaysWhy) {
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 
-struct Rgb {
-    int r, g, b;
-};
-
-// An offscreen colour + depth target the renderer draws into.
-class Target {
-public:
-    Target() {
-        glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(2, rb_);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
-    }
-    ~Target() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(2, rb_);
-        glDeleteFramebuffers(1, &fbo_);
-    }
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-
-    void bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
-    Rgb pixel(Vec2 at) const {
-        unsigned char p[4] = {};
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glReadPixels(static_cast<int>(at.x), static_cast<int>(at.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return {p[0], p[1], p[2]};
-    }
-
-private:
-    GLuint fbo_ = 0;
-    GLuint rb_[2] = {};
-};
+using test::Rgb;
 
 class ModelGlTest : public ::testing::Test {
 protected:
@@ -268,7 +207,7 @@ protected:
         register_geometry_types();
         register_ui_types();
         register_minimap_types();
-        content_ = std::make_unique<ContentDir>();
+        content_ = std::make_unique<test::TempDir>("model");
         world_ = std::make_unique<World>(World::Config{content_->path(), 0.02f, true});
         renderer_ = &world_->add_subsystem<GlRenderer>();
         std::string error;
@@ -277,7 +216,7 @@ protected:
             ASSERT_TRUE(renderer_->init(&error)) << error;
         }
         renderer_->set_viewport(kWidth, kHeight);
-        target_ = std::make_unique<Target>();
+        target_ = std::make_unique<test::RenderTarget>(kWidth, kHeight);
         target_->bind();
         ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         RenderSettings& s = render_state(*world_).settings();
@@ -296,10 +235,10 @@ protected:
         world_->step_frame(1.0 / 60);
     }
 
-    std::unique_ptr<ContentDir> content_;
+    std::unique_ptr<test::TempDir> content_;
     std::unique_ptr<World> world_;
     GlRenderer* renderer_ = nullptr;
-    std::unique_ptr<Target> target_;
+    std::unique_ptr<test::RenderTarget> target_;
 };
 
 bool reddish(Rgb p) { return p.r > 100 && p.g < 40 && p.b < 40; }

@@ -3,11 +3,9 @@
 // and the GL renderer drawing the posed mesh.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,36 +30,13 @@
 #include "engine/render/render_types.hpp"
 #include "engine/render/skinned_mesh.hpp"
 #include "engine/render/skinned_mesh_renderer.hpp"
+#include "app/test_support.hpp"
 #include "support/gl_context.hpp"
 
 namespace mf {
 namespace {
 
 constexpr int kWidth = 160, kHeight = 120;
-
-// A content directory of its own per test, so cached files never collide.
-class ContentDir {
-public:
-    ContentDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               fmt::format("mf_skin_{}_{}_{}", info->test_suite_name(), info->name(), getpid());
-        std::filesystem::create_directories(dir_ / "models");
-        std::filesystem::create_directories(dir_ / "animations");
-    }
-    ~ContentDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    ContentDir(const ContentDir&) = delete;
-    ContentDir& operator=(const ContentDir&) = delete;
-
-    void write(const std::string& path, const std::string& text) const { std::ofstream(dir_ / path) << text; }
-    const std::filesystem::path& path() const { return dir_; }
-
-private:
-    std::filesystem::path dir_;
-};
 
 void expect_near(Vec3 got, Vec3 want, const std::string& what) {
     EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
@@ -121,7 +96,7 @@ protected:
         for (int i = 0; i < n; ++i) world_->step_frame(1.0 / 60);
     }
 
-    ContentDir content_;
+    test::TempDir content_{"skin"};
     std::unique_ptr<World> world_;
 };
 
@@ -216,6 +191,7 @@ TEST_F(SkinnedTest, TheShippedWalkMovesTheLegsAndKeepsTheHeadOnTop) {
     // The shipped clip, read from the shipped content.
     auto* anim = obj.add_component<Animation>();
     const std::filesystem::path src = std::filesystem::path(MF_CONTENT_DIR) / "animations/zombie_skinned_walk.json";
+    std::filesystem::create_directories(content_.path() / "animations");
     std::filesystem::copy_file(src, content_.path() / "animations/walk.json");
     anim->clips = {{"walk", "animations/walk.json", WrapMode::Loop, 1, 0}};
     anim->play_automatically = true;
@@ -337,16 +313,7 @@ TEST_F(SkinnedTest, TheGlRendererDrawsThePosedMeshWhereTheBonePutsIt) {
         ASSERT_TRUE(renderer->init(&error)) << error;
     }
     renderer->set_viewport(kWidth, kHeight);
-    GLuint fbo = 0, rb[2] = {};
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(2, rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+    const test::RenderTarget target(kWidth, kHeight);
     render_state(*world_).settings().fog = false;
 
     auto* cam = world_->create_object("Main Camera").add_component<Camera>();
@@ -360,23 +327,18 @@ TEST_F(SkinnedTest, TheGlRendererDrawsThePosedMeshWhereTheBonePutsIt) {
     skin->set_mesh(build_skinned_mesh(*def));
     // Raise the left arm straight out sideways, away from the body.
     obj.find_path("Hips/Spine/Chest/UpperArm.L")->transform().set_local_euler({0, 0, -90});
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    target.bind();
     world_->step_frame(1.0 / 60);
     EXPECT_GT(renderer->stats().triangles, 0);
     const auto lit = [&](Vec3 world_point) {
         const Vec3 s = cam->world_to_screen(world_point, {kWidth, kHeight});
-        unsigned char p[4] = {};
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        glReadPixels(static_cast<int>(s.x), static_cast<int>(s.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return p[0] + p[1] + p[2] > 0;
+        const test::Rgb p = target.pixel({s.x, s.y});
+        return p.r + p.g + p.b > 0;
     };
     // The arm now reaches out at shoulder height; where it hung there is nothing.
     const Vec3 shoulder = obj.find_path("Hips/Spine/Chest/UpperArm.L")->transform().position();
     EXPECT_TRUE(lit(shoulder + Vec3{-0.45f, 0, -0.1f}));
     EXPECT_FALSE(lit(shoulder + Vec3{0, -0.45f, -0.1f}));
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(2, rb);
-    glDeleteFramebuffers(1, &fbo);
 }
 
 }  // namespace
