@@ -96,9 +96,23 @@ void drain(Fd& out_fd, Fd& err_fd, std::string& out, std::string& err) {
     }
 }
 
+// The test's environment with `overrides` put in place of same-named entries.
+std::vector<std::string> child_environment(const std::vector<std::string>& overrides) {
+    const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        bool replaced = false;
+        for (const std::string& o : overrides) replaced = replaced || name_of(o) == name_of(entry);
+        if (!replaced) env.emplace_back(entry);
+    }
+    env.insert(env.end(), overrides.begin(), overrides.end());
+    return env;
+}
+
 }  // namespace
 
-ProcessResult run_process(const std::vector<std::string>& argv) {
+ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     ProcessResult result;
     Pipe out, err;
     if (argv.empty() || !out.open() || !err.open()) return result;
@@ -110,8 +124,12 @@ ProcessResult run_process(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> env_strings = child_environment(env);
+    std::vector<char*> envp;
+    for (std::string& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     out.write.reset();
     err.write.reset();

@@ -28,7 +28,8 @@ struct ProcessResult {
 };
 
 // Spawns argv[0] (a path, no shell) with stdin on /dev/null and collects
-// stdout and stderr until it exits.
-ProcessResult run_process(const std::vector<std::string>& argv);
+// stdout and stderr until it exits. `env` entries ("NAME=value") replace or
+// add to the test's own environment for the child.
+ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
 }  // namespace mf::test

@@ -235,7 +235,16 @@ protected:
     mf::test::ProcessResult marrowfall(std::vector<std::string> args) const {
         std::vector<std::string> argv{MF_MARROWFALL_EXE, "--profile-dir", (dir_.path() / "profile").string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        return mf::test::run_process(argv);
+        return mf::test::run_process(argv, {windowed_sanitizer_options()});
+    }
+
+    // The leak checker stops every thread at exit, and on some machines its
+    // tracer crashes on the GL driver's worker threads (exit status 1 after
+    // a good run). Headless runs of the same game code keep the leak check.
+    static std::string windowed_sanitizer_options() {
+        const char* own = std::getenv("ASAN_OPTIONS");
+        std::string options = own != nullptr && *own != '\0' ? std::string(own) + ":" : std::string();
+        return "ASAN_OPTIONS=" + options + "detect_leaks=0";
     }
 
     mf::test::TempDir dir_;
