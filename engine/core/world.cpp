@@ -43,8 +43,13 @@ World::World(Config config)
 
 World::~World() {
     // Tear down the scene with the usual callbacks, subsystems still present.
-    for (SceneObject* r : std::vector<SceneObject*>(roots_)) request_destroy(*r);
-    process_destroy_queue();
+    // An on_destroy may create roots; they go in a further pass (they were
+    // never created, so they call nothing and the passes end).
+    for (int pass = 0; !roots_.empty() && pass < 64; ++pass) {
+        for (SceneObject* r : std::vector<SceneObject*>(roots_)) request_destroy(*r);
+        process_destroy_queue();
+    }
+    if (!roots_.empty()) log_engine("{} objects were still being created as the world closed", roots_.size());
     subsystems_.clear();
     if (g_current == this) g_current = nullptr;
 }

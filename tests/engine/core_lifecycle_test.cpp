@@ -661,6 +661,32 @@ TEST_F(Lifecycle, TeardownThatRearrangesTheDyingSubtreeTakesEveryoneAlong) {
     }
 }
 
+// Counts its live instances, so a test can see that nothing outlived the world.
+struct LcCounted : Component {
+    static constexpr const char* type_name = "LcCounted";
+    static void reflect(TypeBuilder<LcCounted>&) {}
+    static inline int alive = 0;
+    LcCounted() { ++alive; }
+    ~LcCounted() override { --alive; }
+};
+
+TEST_F(Lifecycle, ClosingTheWorldTakesRootsCreatedByTeardownCallbacks) {
+    make("Spawner");
+    step();
+    journal().hooks["Spawner:destroy"] = [](Component&) {
+        SceneObject& debris = world().create_object("Debris");
+        debris.add_component<LcRec>();
+        debris.add_component<LcCounted>();
+        world().create_object("Dust", &debris).add_component<LcCounted>();
+    };
+    ASSERT_EQ(LcCounted::alive, 0);
+    w.reset();
+    ASSERT_NE(first("Spawner", "destroy"), nullptr);
+    ASSERT_NE(first("Debris", "create"), nullptr);  // a new root is live at once
+    EXPECT_EQ(keys_of("Debris").back(), "destroy") << "a created component must be torn down";
+    EXPECT_EQ(LcCounted::alive, 0) << "objects made while the world closed outlived it";
+}
+
 // ---- Handles ---------------------------------------------------------------------------
 
 TEST_F(Lifecycle, HandlesCompareByIdentityAndNeverMatchASlotsNextTenant) {
