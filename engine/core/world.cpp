@@ -141,6 +141,12 @@ void World::perform_scene_load() {
 
 bool World::load_scene_now(int index) {
     if (index < 0 || index >= static_cast<int>(scene_names.size())) return false;
+    if (phase_ != Phase::idle) {
+        // Building now would free the component that asked while it runs.
+        log_engine("load_scene_now({}) called inside a frame; the scene loads at the end of this frame", index);
+        load_scene(index);
+        return false;
+    }
     pending_scene_ = -1;
     return build_scene(index);
 }

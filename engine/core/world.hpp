@@ -116,6 +116,7 @@ public:
     void load_scene(int index);
     void load_scene(std::string_view name);
     // Builds a scene right now (start-up and tests); false when it failed.
+    // Inside a frame it only requests the load (and returns false).
     bool load_scene_now(int index);
     int active_scene_index() const { return active_scene_; }
     std::string_view active_scene_name() const;

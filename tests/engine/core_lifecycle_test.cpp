@@ -796,5 +796,19 @@ TEST_F(SceneLoads, LoadRequestedFromAFirstFrameIsCarriedOut) {
     EXPECT_NE(first("Mission", "first_frame"), nullptr);
 }
 
+TEST_F(SceneLoads, BuildingASceneFromInsideAFrameWaitsForTheFramesEnd) {
+    bool built_at_once = true;
+    journal().hooks["Menu:frame"] = [&built_at_once](Component& c) {
+        journal().hooks.erase("Menu:frame");
+        built_at_once = world().load_scene_now(2);
+        c.object().set_name("Menu");  // the caller is still whole after the call
+    };
+    ASSERT_TRUE(w->load_scene_now(1));
+    step();
+    EXPECT_FALSE(built_at_once);
+    EXPECT_EQ(w->active_scene_index(), 2);
+    EXPECT_NE(w->find("Mission"), nullptr);
+}
+
 }  // namespace
 }  // namespace mf
