@@ -676,6 +676,9 @@ void FPSPlayer::update_menu_key() {
 }
 
 void FPSPlayer::update_pause_key() {
+    // Time running again means someone else (the console, a panel) ended the
+    // pause; a later freeze is theirs, not ours to lift.
+    if (paused && mf::time_scale() > 0) paused = false;
     const InputControl* in = InputComponent.get();
     if (!in || !in->pausePress || menuDisplayed) return;
     if (!(mf::time_scale() > 0)) {

@@ -436,6 +436,21 @@ TEST_F(Vitals, PauseKeyEndsOnlyItsOwnFreeze) {
     EXPECT_EQ(mf::time_scale(), 1.f);
 }
 
+TEST_F(Vitals, PauseResumedByAnotherDoesNotEndTheNextFreeze) {
+    start();
+    rig_->tap("Pause");
+    ASSERT_TRUE(player().paused);
+    // The console's timescale runs the game on; later the failure panel freezes it.
+    mf::set_time_scale(1);
+    rig_->frames(2);
+    mf::set_time_scale(0);
+    rig_->frames(1);
+    rig_->tap("Pause");
+    rig_->frames(1);
+    EXPECT_EQ(mf::time_scale(), 0.f);
+    EXPECT_FALSE(player().paused);
+}
+
 TEST_F(Vitals, MenuKeyOpensAndClosesItsOwnFreezeOnly) {
     mf::SceneObject* pivot = mf::find("FPS Camera");
     ASSERT_NE(pivot, nullptr);
