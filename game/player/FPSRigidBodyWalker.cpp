@@ -491,6 +491,21 @@ void FPSRigidBodyWalker::on_frame() {
     const Clearance room = posture_request ? clearance() : Clearance{};
     update_crouch(*in, room);
     update_prone(*in, room);
+    // A body put where it cannot stand (a teleport or spawn under a low roof)
+    // ducks, first to a crouch and then prone, instead of being pressed into
+    // the floor by the roof.
+    if (headPressed_ && grounded && !jumping && !climbing && !swimming) {
+        if (!crouched && !prone && allowCrouch) {
+            crouched = true;
+            sprintActive = false;
+            camDampSpeed = 0.1f;
+        } else if (crouched && allowProne && capsule->height <= crouchingCapsuleHeight + 1e-3f) {
+            prone = true;
+            crouched = false;
+            camDampSpeed = 0.1f;
+        }
+    }
+    headPressed_ = false;
     if (const mf::SceneObject* cam = mainCamTransform.get()) {
         if (cam->transform().position().y - body_height() > 0.5f * crouchingCamHeight && !crouchRisen) {
             camDampSpeed = 0.1f;
@@ -961,8 +976,16 @@ void FPSRigidBodyWalker::clear_platform_parent() {
     playerParented = false;
 }
 
+void FPSRigidBodyWalker::note_head_contact(const mf::Collision& c) {
+    const float top = capsule->bounds().max.y;
+    for (const mf::ContactPoint& p : c.contacts)
+        if (p.point.y > top - capsuleCheckRadius && tilt_deg(p.normal) > 135) headPressed_ = true;
+}
+
 void FPSRigidBodyWalker::on_collision_enter(const mf::Collision& c) {
-    if (!ready_ || playerParented) return;
+    if (!ready_) return;
+    note_head_contact(c);
+    if (playerParented) return;
     mf::SceneObject* platform = find_platform(c.object.get());
     if (!platform) return;
     const float limit = capsule_bottom() + capsuleCheckRadius;
@@ -976,6 +999,7 @@ void FPSRigidBodyWalker::on_collision_enter(const mf::Collision& c) {
 
 void FPSRigidBodyWalker::on_collision_stay(const mf::Collision& c) {
     if (!ready_) return;
+    note_head_contact(c);
     const float bottom = capsule_bottom();
     const float limit = bottom + capsuleCheckRadius;
     for (const mf::ContactPoint& p : c.contacts) {

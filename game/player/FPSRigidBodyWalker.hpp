@@ -253,7 +253,10 @@ private:
     void set_parent_to_platform(mf::SceneObject& platform);
     void clear_platform_parent();
 
+    void note_head_contact(const mf::Collision& c);
+
     bool ready_ = false;  // the required references were found before the first frame
+    bool headPressed_ = false;  // something presses down on the top of the capsule this frame
 };
 
 }  // namespace game

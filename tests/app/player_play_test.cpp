@@ -144,6 +144,21 @@ TEST_F(PlayerPlayTest, LowCeilingKeepsACrouchedPlayerDown) {
     EXPECT_FALSE(player()["crouched"].get<bool>());
 }
 
+TEST_F(PlayerPlayTest, StandingUnderTheLowCeilingDucksInsteadOfSinking) {
+    // Put there standing, the 2 m body does not fit under 1.4 m: the ceiling
+    // must not press it into the floor.
+    run("teleport 8 1 -10; wait 1");
+    const json p = player();
+    EXPECT_TRUE(p["crouched"].get<bool>()) << p.dump();
+    const float bottom = vec(p["position"]).y - p["capsule_height"].get<float>() / 2;
+    EXPECT_NEAR(bottom, 0.f, 0.05f) << p.dump();
+    // Out from under it, standing up works again.
+    run("hold Back 4; tap Crouch; wait 1");
+    ASSERT_LT(position().z, -13.6f);
+    EXPECT_FALSE(player()["crouched"].get<bool>());
+    EXPECT_NEAR(position().y, 1.f, 0.05f);
+}
+
 TEST_F(PlayerPlayTest, LethalDamageShowsTheFailurePanelOnceASecondLater) {
     const int dollars = game::PlayerPref::TotalDoller;
     mf::SceneObject* manager = game_.world().find("GP_Manager");
