@@ -21,6 +21,7 @@
 #include "engine/render/render_state.hpp"
 #include "engine/render/render_types.hpp"
 #include "engine/render/text_mesh.hpp"
+#include "app/test_support.hpp"
 
 namespace mf {
 namespace {
@@ -111,6 +112,40 @@ TEST_F(RenderHeadlessTest, MaterialJsonKeepsUnknownPropertiesAndRejectsNonObject
     EXPECT_EQ(&lib.for_tag("Spark"), &m);
     EXPECT_FALSE(lib.add_from_json("bad", nlohmann::json::array(), error));
     EXPECT_FALSE(lib.contains("bad"));
+}
+
+// A bad property is named with its file and skipped; the rest of the material
+// still loads. A non-string shader used to throw out of the loader.
+TEST_F(RenderHeadlessTest, BadMaterialPropertiesAreReportedByFileAndKeyAndSkipped) {
+    struct Case {
+        const char* json;
+        const char* key;  // in the message
+    };
+    const Case cases[] = {
+        {R"({"shader": 5, "_Color": [1, 0, 0]})", "shader"},
+        {R"({"shader": "Glossy", "_Color": [1, 0, 0]})", "shader"},
+        {R"({"_Color": [1, 0, 0], "_TintColor": [1, 1e308, 0]})", "_TintColor"},
+        {R"({"_Color": [1, 0, 0], "_TintColor": 0.5})", "_TintColor"},
+        {R"({"_Color": [1, 0, 0], "_MainTex": 3})", "_MainTex"},
+        {R"({"_Color": [1, 0, 0], "_InnerColorPower": "bright"})", "_InnerColorPower"},
+        {R"({"_Color": [1, 0, 0], "_InnerColorPower": -1e300})", "_InnerColorPower"},
+        {R"({"_Color": [1, 0, 0], "_Wobble": {}})", "_Wobble"},
+        {R"({"_Color": [1, 0, 0], "tags": "Stone"})", "tags"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const test::TempDir dir("materials");
+        dir.write("rust.json", c.json);
+        MaterialLibrary lib;
+        std::string error;
+        EXPECT_EQ(lib.load_dir(dir.path().string(), error), 1);
+        EXPECT_NE(error.find((dir.path() / "rust.json").string() + ": " + c.key + ": "), std::string::npos) << error;
+        const Material& m = lib.get("rust");
+        EXPECT_EQ(m.shader(), ShaderKind::lit);
+        EXPECT_EQ(m.color(), (Color{1, 0, 0, 1}));
+        EXPECT_EQ(m.tint(), Color::white());
+        EXPECT_EQ(m.glow(), 0.f);
+    }
 }
 
 // --- Render settings and quality ----------------------------------------------
