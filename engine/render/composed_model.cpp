@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -20,11 +21,12 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kShapes{"Box", "Wedge", "Cylinder", "Sphere", "Plane", "Quad"};
 
-// Reads the numbers of a JSON array of `min_n`..`max_n` numbers.
+// Reads the numbers of a JSON array of `min_n`..`max_n` numbers; 1e308 is
+// infinite as a float and would poison every vertex, so it is refused too.
 bool numbers(const nlohmann::json& j, std::size_t min_n, std::size_t max_n, std::array<float, 4>& out) {
     if (!j.is_array() || j.size() < min_n || j.size() > max_n) return false;
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
+        if (!j[i].is_number() || !std::isfinite(j[i].get<float>())) return false;
         out[i] = j[i].get<float>();
     }
     return true;
@@ -48,14 +50,14 @@ public:
     bool vec3(const char* field, Vec3& out) {
         if (!j_.contains(field)) return true;
         std::array<float, 4> v{};
-        if (!numbers(j_[field], 3, 3, v)) return fail(field, "must be an array of three numbers");
+        if (!numbers(j_[field], 3, 3, v)) return fail(field, "must be an array of three finite numbers");
         out = {v[0], v[1], v[2]};
         return true;
     }
     bool color(std::optional<Color>& out) {
         if (!j_.contains("color")) return true;
         std::array<float, 4> v{0, 0, 0, 1};
-        if (!numbers(j_["color"], 3, 4, v)) return fail("color", "must be an array of three or four numbers");
+        if (!numbers(j_["color"], 3, 4, v)) return fail("color", "must be an array of three or four finite numbers");
         out = Color{v[0], v[1], v[2], v[3]};
         return true;
     }

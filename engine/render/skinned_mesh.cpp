@@ -1,6 +1,7 @@
 #include "engine/render/skinned_mesh.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <numeric>
 #include <set>
@@ -38,7 +39,8 @@ public:
         const nlohmann::json& a = j_[field];
         bool ok = a.is_array() && a.size() >= min_n && a.size() <= max_n;
         for (std::size_t i = 0; ok && i < a.size(); ++i) {
-            ok = a[i].is_number();
+            // 1e308 is infinite as a float: refused like any other non-number.
+            ok = a[i].is_number() && std::isfinite(a[i].get<float>());
             if (ok) out[i] = a[i].get<float>();
         }
         return ok || fail(field, min_n == max_n ? fmt::format("must be an array of {} numbers", min_n)
@@ -177,7 +179,7 @@ std::shared_ptr<const SkinnedModelDef> parse_skinned_model(std::string_view path
         def->material = doc["material"].get<std::string>();
     }
     if (doc.contains("blend")) {
-        if (!doc["blend"].is_number() || doc["blend"].get<float>() < 0)
+        if (!doc["blend"].is_number() || !std::isfinite(doc["blend"].get<float>()) || doc["blend"].get<float>() < 0)
             return fail("\"blend\" must be a number of metres, zero or more");
         def->blend = doc["blend"].get<float>();
     }

@@ -61,6 +61,13 @@ TEST(ComposedModelLoadTest, BadFilesAreRejectedNamingTheFilePartAndField) {
          {"part 1", "\"name\""}},
         {"no parts", R"({"bits": []})", {"\"parts\""}},
         {"not JSON", "{parts", {"JSON"}},
+        // 1e308 is a JSON number but an infinite float: it would pass "positive" and poison the mesh.
+        {"infinite size", R"({"parts": [{"name": "A", "shape": "Box", "size": [1e308, 1, 1]}]})",
+         {"part 0", "\"size\"", "finite"}},
+        {"infinite position", R"({"parts": [{"name": "A", "shape": "Box", "position": [0, -1e308, 0]}]})",
+         {"part 0", "\"position\""}},
+        {"infinite colour", R"({"parts": [{"name": "A", "shape": "Box", "color": [1, 1, 1e300]}]})",
+         {"part 0", "\"color\""}},
     };
     const test::TempDir content("model");
     for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -279,6 +279,12 @@ TEST_F(SkinnedTest, BrokenModelFilesNameTheFileTheEntryAndTheField) {
         {"bad colour", R"({"bones": [)" + bone + R"(], "parts": [{"shape": "Box", "color": "red"}]})",
          {"part 0", "\"color\""}},
         {"negative blend", R"({"blend": -1, "bones": [)" + bone + R"(], "parts": [)" + part + "]}", {"\"blend\""}},
+        // Numbers beyond float range are infinite once read and would turn every vertex into NaN.
+        {"infinite blend", R"({"blend": 1e308, "bones": [)" + bone + R"(], "parts": [)" + part + "]}", {"\"blend\""}},
+        {"infinite bone position", R"({"bones": [{"name": "A", "position": [0, 1e308, 0]}], "parts": [)" + part + "]}",
+         {"bone 0", "\"position\""}},
+        {"infinite part size", R"({"bones": [)" + bone + R"(], "parts": [{"shape": "Box", "size": [1, -1e300, 1]}]})",
+         {"part 0", "\"size\""}},
     };
     int n = 0;
     for (const Case& c : cases) {
