@@ -23,7 +23,8 @@ constexpr std::array<std::pair<std::string_view, TransformChannel>, 9> kChannels
     {"scale.z", TransformChannel::scale_z},
 }};
 
-bool finite_number(const nlohmann::json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+// Finite as the float it is stored in: 1e308 passes as a double but is infinite as a float.
+bool finite_number(const nlohmann::json& j) { return j.is_number() && std::isfinite(j.get<float>()); }
 
 // Reads the curve at `index`; returns an empty string or the problem.
 std::string read_curve(const nlohmann::json& j, float length, Curve& out) {

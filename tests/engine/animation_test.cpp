@@ -439,6 +439,12 @@ TEST_F(AnimationTest, InvalidClipsNameTheFileTheEntryAndTheField) {
          {"curve 0", "field 'tangent'"}},
         {R"({"length": 1, "events": [{"time": 1.5, "name": "x"}]})", {"event 0", "field 'time'"}},
         {R"({"length": 1, "curves": [)", {"not valid JSON"}},
+        // Finite as a double, infinite as the float a clip keeps.
+        {R"({"length": 1e308})", {"field 'length'"}},
+        {R"({"length": 1, "curves": [{"path": "", "property": "position.x", "keys": [[0, -1e308]]}]})",
+         {"curve 0", "field 'keys'", "key 0"}},
+        {R"({"length": 1, "events": [{"time": 1e-300, "name": "x"}, {"time": 1e300, "name": "y"}]})",
+         {"event 1", "field 'time'"}},
     };
     ClipLibrary lib(content_.path());
     int n = 0;
