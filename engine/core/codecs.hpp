@@ -3,6 +3,8 @@
 // and walked through by dotted paths.
 #include <cmath>
 #include <concepts>
+#include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -20,17 +22,30 @@ SceneObject* object_of(const Component* c);
 
 namespace codec {
 
+// A number that is still finite as a float: 1e308 is a JSON number but an
+// infinite float, and one infinite field turns positions and shapes into NaN.
+inline bool finite_float(const json& j) { return j.is_number() && std::isfinite(j.get<float>()); }
+
 struct Int final : FieldCodec {
     std::string type_name() const override { return "int"; }
     json to_json(const void* v) const override { return *static_cast<const int*>(v); }
     bool from_json(void* v, const json& j, LoadContext&) const override {
-        if (j.is_number_integer()) {
-            *static_cast<int*>(v) = j.get<int>();
+        constexpr auto lo = static_cast<double>(std::numeric_limits<int>::min());
+        constexpr auto hi = static_cast<double>(std::numeric_limits<int>::max());
+        if (j.is_number_unsigned()) {
+            if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+            *static_cast<int*>(v) = static_cast<int>(j.get<std::uint64_t>());
+            return true;
+        }
+        if (j.is_number_integer()) {  // out of range would wrap into a different number
+            const std::int64_t i = j.get<std::int64_t>();
+            if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
+            *static_cast<int*>(v) = static_cast<int>(i);
             return true;
         }
         if (j.is_number_float()) {  // 3.0 is accepted, 3.5 is not
             const double d = j.get<double>();
-            if (d != std::floor(d)) return false;
+            if (!(d >= lo && d <= hi) || d != std::floor(d)) return false;
             *static_cast<int*>(v) = static_cast<int>(d);
             return true;
         }
@@ -50,7 +65,7 @@ struct Float final : FieldCodec {
     std::string type_name() const override { return "float"; }
     json to_json(const void* v) const override { return *static_cast<const float*>(v); }
     bool from_json(void* v, const json& j, LoadContext&) const override {
-        if (!j.is_number()) return false;
+        if (!finite_float(j)) return false;
         *static_cast<float*>(v) = j.get<float>();
         return true;
     }
@@ -104,7 +119,7 @@ struct VecN final : FieldCodec {
     bool from_json(void* v, const json& j, LoadContext&) const override {
         if (!j.is_array() || j.size() != N) return false;
         for (const auto& e : j)
-            if (!e.is_number()) return false;
+            if (!finite_float(e)) return false;
         V& x = *static_cast<V*>(v);
         for (int i = 0; i < N; ++i) x[i] = j[i].get<float>();
         return true;
@@ -128,7 +143,7 @@ struct Rotation final : FieldCodec {
     bool from_json(void* v, const json& j, LoadContext&) const override {
         if (!j.is_array() || j.size() != 3) return false;
         for (const auto& e : j)
-            if (!e.is_number()) return false;
+            if (!finite_float(e)) return false;
         *static_cast<Quat*>(v) = quat_from_euler({j[0].get<float>(), j[1].get<float>(), j[2].get<float>()});
         return true;
     }
@@ -143,7 +158,7 @@ struct ColorCodec final : FieldCodec {
     bool from_json(void* v, const json& j, LoadContext&) const override {
         if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
         for (const auto& e : j)
-            if (!e.is_number()) return false;
+            if (!finite_float(e)) return false;
         Color& c = *static_cast<Color*>(v);
         c.r = j[0].get<float>();
         c.g = j[1].get<float>();
@@ -171,7 +186,7 @@ struct Mask final : FieldCodec {
             m.bits = static_cast<std::uint32_t>(j.get<std::int64_t>());
         } else if (j.is_array()) {
             for (const auto& e : j) {
-                if (!e.is_number_integer() || e.get<int>() < 0 || e.get<int>() > 31) return false;
+                if (!e.is_number_integer() || e.get<std::int64_t>() < 0 || e.get<std::int64_t>() > 31) return false;
                 m.bits |= 1u << e.get<int>();
             }
         } else {

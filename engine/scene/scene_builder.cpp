@@ -1,5 +1,8 @@
 #include "engine/scene/scene_builder.hpp"
 
+#include <algorithm>
+
+#include "engine/core/codecs.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/template.hpp"
@@ -163,7 +166,9 @@ void SceneBuilder::apply_object_fields(SceneObject& obj, const json& node, const
         else error(file, &obj, "tag", "expected a string");
     }
     if (node.contains("layer")) {
-        if (node["layer"].is_number_integer() && node["layer"].get<int>() >= 0 && node["layer"].get<int>() <= 31)
+        // Read wide: a huge number must not wrap into a valid layer.
+        if (node["layer"].is_number_integer() && node["layer"].get<std::int64_t>() >= 0 &&
+            node["layer"].get<std::int64_t>() <= 31)
             obj.layer_ = node["layer"].get<int>();
         else error(file, &obj, "layer", "expected an integer 0-31");
     }
@@ -186,8 +191,9 @@ void SceneBuilder::apply_object_fields(SceneObject& obj, const json& node, const
         auto vec3 = [&](const char* key, Vec3& out) {
             if (!t.contains(key)) return false;
             const json& v = t[key];
-            if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
-                error(file, &obj, std::string("transform.") + key, "expected [x, y, z]");
+            // 1e308 is a JSON number but an infinite float: physics and rendering would get NaN.
+            if (!v.is_array() || v.size() != 3 || !std::all_of(v.begin(), v.end(), codec::finite_float)) {
+                error(file, &obj, std::string("transform.") + key, "expected [x, y, z] of finite numbers; the default is kept");
                 return false;
             }
             out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};

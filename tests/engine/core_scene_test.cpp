@@ -375,6 +375,12 @@ TEST_F(SceneData, FieldsReadFromSceneDataKeepDefaultsWhereDataIsMissingOrWrong) 
         {R"("count": "twelve")", defaults, "Holder: RfFields.count: expected int; the default is kept"},
         {R"("count": 2.5)", defaults, "RfFields.count: expected int"},
         {R"("offset": [1, 2])", defaults, "RfFields.offset: expected vec3"},
+        // Beyond float or int range: stored, they would be infinite or wrapped into another number.
+        {R"("scale": 1e308)", defaults, "RfFields.scale: expected float"},
+        {R"("count": 1e300)", defaults, "RfFields.count: expected int"},
+        {R"("count": 3000000000)", defaults, "RfFields.count: expected int"},
+        {R"("count": -3000000000)", defaults, "RfFields.count: expected int"},
+        {R"("offset": [0, -1e308, 0])", defaults, "RfFields.offset: expected vec3"},
         {R"("ids": [1, "two", 3])", defaults, "RfFields.ids"},
         {R"("ids": [9])", [](const RfFields& f) { EXPECT_EQ(f.ids, std::vector<int>{9}); }, nullptr},
         {R"("bogus": 1)", defaults, "Holder: RfFields.bogus: unknown field"},
@@ -427,6 +433,20 @@ TEST_F(SceneData, FieldsReadFromSceneDataKeepDefaultsWhereDataIsMissingOrWrong) 
             EXPECT_TRUE(cap.lines().empty()) << cap.lines().front();
         }
     }
+}
+
+TEST_F(SceneData, ObjectSettingsOutOfRangeKeepTheirDefaultsAndNameTheField) {
+    LogCapture cap;
+    // 1e308 is an infinite float; 2^32 + 3 would wrap into layer 3.
+    load(R"({"name": "Far", "layer": 4294967299, "transform": {"position": [0, 1e308, 0], "scale": [1, 1, -1e300]}})");
+    const SceneObject* far = w->find("Far");
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->layer(), 0);
+    EXPECT_EQ(far->transform().local_position(), Vec3(0.f));
+    EXPECT_EQ(far->transform().local_scale(), Vec3(1.f));
+    EXPECT_TRUE(cap.contains("scenes/splash.json: Far: layer: expected an integer 0-31"));
+    EXPECT_TRUE(cap.contains("scenes/splash.json: Far: transform.position: expected [x, y, z]"));
+    EXPECT_TRUE(cap.contains("scenes/splash.json: Far: transform.scale: expected [x, y, z]"));
 }
 
 TEST_F(SceneData, TemplateCopiesPointAtTheirOwnInsidesAndShareOutsideReferences) {
