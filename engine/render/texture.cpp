@@ -4,6 +4,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+
+#include <fmt/format.h>
 
 
 namespace mf {
@@ -12,11 +15,48 @@ namespace {
 
 std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.f)); }
 
-Color color_of(const nlohmann::json& j, Color fallback) {
-    if (!j.is_array() || j.size() < 3) return fallback;
-    for (const auto& e : j)
-        if (!e.is_number()) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.f};
+bool finite_float(const nlohmann::json& j) { return j.is_number() && std::isfinite(j.get<float>()); }
+
+// Optional recipe fields: absent keeps the default; present but unusable is an
+// error naming the field (json::value would throw on a wrong type, and a huge
+// number would overflow the int or float it is read into).
+bool read_whole(const nlohmann::json& recipe, const char* key, int& out, std::string& error) {
+    const auto it = recipe.find(key);
+    if (it == recipe.end()) return true;
+    const bool fits = it->is_number_unsigned() ? it->get<std::uint64_t>() <= std::numeric_limits<int>::max()
+                      : it->is_number_integer()
+                          ? it->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                it->get<std::int64_t>() <= std::numeric_limits<int>::max()
+                          : false;
+    if (!fits) {
+        error = fmt::format("field '{}': expected a whole number", key);
+        return false;
+    }
+    out = static_cast<int>(it->get<std::int64_t>());
+    return true;
+}
+
+bool read_scale(const nlohmann::json& recipe, float& out, std::string& error) {
+    const auto it = recipe.find("scale");
+    if (it == recipe.end()) return true;
+    if (!finite_float(*it) || it->get<float>() <= 0 || it->get<float>() > 1000) {
+        error = "field 'scale': expected a number above 0 and up to 1000";
+        return false;
+    }
+    out = it->get<float>();
+    return true;
+}
+
+bool read_color(const nlohmann::json& recipe, const char* key, Color& out, std::string& error) {
+    const auto it = recipe.find(key);
+    if (it == recipe.end()) return true;
+    const nlohmann::json& j = *it;
+    if (!j.is_array() || j.size() < 3 || j.size() > 4 || !std::all_of(j.begin(), j.end(), finite_float)) {
+        error = fmt::format("field '{}': expected a colour [r, g, b] or [r, g, b, a]", key);
+        return false;
+    }
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.f};
+    return true;
 }
 
 Color mix(Color a, Color b, float t) { return color_lerp(a, b, t); }
@@ -152,11 +192,11 @@ TexturePtr generate_texture(const nlohmann::json& recipe, float size_scale, std:
         error = "unknown texture kind '" + r.kind + "'";
         return nullptr;
     }
-    r.size = std::clamp(recipe.value("size", 128), 8, 1024);
-    r.seed = recipe.value("seed", 1);
-    r.scale = recipe.value("scale", r.scale);
-    r.base = color_of(recipe.value("base", nlohmann::json()), r.base);
-    r.accent = color_of(recipe.value("accent", nlohmann::json()), r.accent);
+    if (!read_whole(recipe, "size", r.size, error) || !read_whole(recipe, "seed", r.seed, error) ||
+        !read_scale(recipe, r.scale, error) || !read_color(recipe, "base", r.base, error) ||
+        !read_color(recipe, "accent", r.accent, error))
+        return nullptr;
+    r.size = std::clamp(r.size, 8, 1024);
     const int size = std::clamp(static_cast<int>(static_cast<float>(r.size) * size_scale), 8, 2048);
     auto tex = create_texture(size, size);
     for (int y = 0; y < size; ++y)

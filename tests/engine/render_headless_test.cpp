@@ -387,6 +387,31 @@ TEST_F(RenderHeadlessTest, EveryTextureKindMakesADetailedImage) {
     EXPECT_NE(error.find("marble"), std::string::npos);
 }
 
+// A recipe field of the wrong type used to throw out of the loader at start-up,
+// and numbers beyond int or float range reached the painters' integer casts.
+TEST_F(RenderHeadlessTest, BadTextureRecipeFieldsAreRefusedNamingFileAndField) {
+    struct Case {
+        const char* fields;  // added to a valid bricks recipe
+        const char* field;
+    };
+    const Case cases[] = {
+        {R"("size": "big")", "size"},     {R"("size": null)", "size"},     {R"("size": 1e308)", "size"},
+        {R"("seed": 2.5)", "seed"},       {R"("seed": 9999999999)", "seed"}, {R"("scale": 1e308)", "scale"},
+        {R"("scale": -1)", "scale"},      {R"("scale": "nan")", "scale"},  {R"("base": [1, 1])", "base"},
+        {R"("accent": [1, 1e308, 0])", "accent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const test::TempDir dir("textures");
+        dir.write("wall.json", std::string(R"({"kind": "bricks", )") + c.fields + "}");
+        TextureLibrary lib;
+        std::string error;
+        EXPECT_EQ(lib.load_recipes(dir.path().string(), 1, error), 0);
+        EXPECT_NE(error.find(std::string("wall.json: field '") + c.field + "'"), std::string::npos) << error;
+        EXPECT_EQ(lib.find("wall"), nullptr);
+    }
+}
+
 TEST_F(RenderHeadlessTest, RuntimeTexturesPublishOnApply) {
     const TexturePtr t = create_texture(4, 2);
     const auto v0 = t->version();
