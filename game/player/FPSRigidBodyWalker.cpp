@@ -977,7 +977,9 @@ void FPSRigidBodyWalker::clear_platform_parent() {
 }
 
 void FPSRigidBodyWalker::note_head_contact(const mf::Collision& c) {
-    const float top = capsule->bounds().max.y;
+    const mf::CapsuleCollider* cap = capsule.get();
+    if (!cap) return;
+    const float top = cap->bounds().max.y;
     for (const mf::ContactPoint& p : c.contacts)
         if (p.point.y > top - capsuleCheckRadius && tilt_deg(p.normal) > 135) headPressed_ = true;
 }
