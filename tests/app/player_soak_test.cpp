@@ -85,6 +85,10 @@ struct SoakCase {
     bool killed_half_way;  // so the dead player's checks run whatever the dice say
 };
 
+void PrintTo(const SoakCase& c, std::ostream* os) {
+    *os << "seed " << c.seed << ", " << c.game_seconds << " s" << (c.killed_half_way ? ", killed half-way" : "");
+}
+
 class PlayerSoakTest : public ::testing::TestWithParam<SoakCase> {
 protected:
     void SetUp() override {
