@@ -1,6 +1,7 @@
 #pragma once
 // Field codecs: how each field type is read from scene data, written back,
 // and walked through by dotted paths.
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -56,7 +57,11 @@ struct Int final : FieldCodec {
         return true;
     }
     bool set_float(void* v, float f) const override {
-        *static_cast<int*>(v) = static_cast<int>(f);
+        // A curve may hold any finite float; casting one beyond int range is undefined.
+        if (!std::isfinite(f)) return false;
+        const double d = std::clamp(static_cast<double>(f), static_cast<double>(std::numeric_limits<int>::min()),
+                                    static_cast<double>(std::numeric_limits<int>::max()));
+        *static_cast<int*>(v) = static_cast<int>(d);
         return true;
     }
 };

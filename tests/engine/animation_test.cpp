@@ -1,6 +1,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ class Probe : public Component {
 public:
     static constexpr const char* type_name = "AnimTestProbe";
     static void reflect(TypeBuilder<Probe>& t) {
-        t.field("pitch", &Probe::pitch).field("label", &Probe::label);
+        t.field("pitch", &Probe::pitch).field("label", &Probe::label).field("count", &Probe::count);
         t.method("Step", &Probe::Step, expose_message);
         t.method("finalstep", &Probe::finalstep, expose_message);
     }
@@ -34,6 +35,7 @@ public:
     void finalstep() { events.push_back("finalstep"); }
 
     float pitch = 0;
+    int count = 0;
     std::string label;
     std::vector<std::string> events;
 };
@@ -340,6 +342,27 @@ TEST_F(AnimationTest, FieldCurveWritesOnlyWhileItsStatePlays) {
     probe_->pitch = 99;
     run(0.25);
     EXPECT_FLOAT_EQ(probe_->pitch, 99.f);
+}
+
+// An int field takes the curve's value rounded toward zero; values beyond int
+// range stop at its ends instead of wrapping around.
+TEST_F(AnimationTest, IntFieldCurvesStayInsideIntRange) {
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {{"7.9", 7}, {"3e9", std::numeric_limits<int>::max()}, {"-3e9", std::numeric_limits<int>::min()}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string path = "animations/count" + std::to_string(n++) + ".json";
+        content_.write(path, std::string(R"({"length": 1, "curves": [{"path": "", "component": "AnimTestProbe",
+            "field": "count", "keys": [[0, )") + c.value + "]]}]}");
+        Animation& anim = player({{"count", path, WrapMode::Loop, 1, 0}});
+        anim.play("count");
+        run(0.25);
+        EXPECT_EQ(probe_->count, c.expected);
+    }
 }
 
 TEST_F(AnimationTest, TransformCurveFollowsTheChildPath) {
