@@ -5,6 +5,7 @@
 // sanitizer reports speak for themselves. Shared by the robustness test and
 // the content_fuzz tool.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -73,14 +74,23 @@ inline bool any_names(const std::vector<std::string>& lines, std::string_view ne
 
 inline bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// A field named like a layer mask takes a number or a list of layers.
+inline bool is_mask_field(const std::string& pointer) {
+    std::string last = pointer.substr(pointer.rfind('/') + 1);
+    std::transform(last.begin(), last.end(), last.begin(), [](unsigned char c) { return std::tolower(c); });
+    return last.find("mask") != std::string::npos;
+}
+
 // A wrong type or cut-off text must be noticed; a changed number or a missing
-// optional key may be accepted. Two type changes are valid data: null in place
-// of a path clears an asset, template or object reference, and [] in place of
-// a number is an empty layer mask.
+// optional key may be accepted. Some type changes are valid data: null in
+// place of a path clears an asset, template or object reference, and a layer
+// mask may be a number or a list of layers.
 inline bool must_be_noticed(const Mutation& m) {
     if (m.damage == Damage::truncate) return true;
     if (m.damage == Damage::null_value && m.original_type == Doc::value_t::string) return false;
-    if (m.damage == Damage::empty_array && m.original_type == Doc::value_t::number_integer) return false;
+    if (is_mask_field(m.pointer))
+        return m.damage == Damage::null_value || m.damage == Damage::string_value ||
+               m.damage == Damage::nan_string || m.damage == Damage::empty_object;
     return m.changes_type();
 }
 

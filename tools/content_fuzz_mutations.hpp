@@ -21,13 +21,14 @@ enum class Damage {
     negative,
     huge,
     tiny,
+    large,
     empty_array,
     empty_object,
     wrong_length,
     remove_key,
     truncate,
 };
-inline constexpr int kDamageKinds = 11;
+inline constexpr int kDamageKinds = 12;
 
 inline const char* damage_name(Damage d) {
     switch (d) {
@@ -37,6 +38,7 @@ inline const char* damage_name(Damage d) {
         case Damage::negative: return "-1";
         case Damage::huge: return "1e308";
         case Damage::tiny: return "-1e308";
+        case Damage::large: return "1e9";
         case Damage::empty_array: return "[]";
         case Damage::empty_object: return "{}";
         case Damage::wrong_length: return "wrong-length array";
@@ -85,7 +87,8 @@ struct Mutation {
             case Damage::nan_string: return original_type != Doc::value_t::string;
             case Damage::negative:
             case Damage::huge:
-            case Damage::tiny: return !was_number;
+            case Damage::tiny:
+            case Damage::large: return !was_number;
             case Damage::empty_array: return original_type != Doc::value_t::array;
             case Damage::empty_object: return original_type != Doc::value_t::object;
             case Damage::wrong_length: return original_type != Doc::value_t::array;
@@ -184,6 +187,7 @@ inline std::string apply(const Doc& doc, const std::string& text, const Mutation
         case Damage::negative: v = -1; break;
         case Damage::huge: v = 1e308; break;
         case Damage::tiny: v = -1e308; break;
+        case Damage::large: v = 1000000000; break;  // finite and in int range, but absurd as a size or count
         case Damage::empty_array: v = Doc::array(); break;
         case Damage::empty_object: v = Doc::object(); break;
         case Damage::wrong_length:
