@@ -653,9 +653,15 @@ void FPSPlayer::update_bullet_time() {
 // Menu and pause keys
 
 void FPSPlayer::update_menu_key() {
+    MainMenu* menu = MainMenuComponent.get();
+    // Time running again means someone else ended the menu's freeze: the menu
+    // goes away with it, so a later freeze is not lifted by the next press.
+    if (menuDisplayed && mf::time_scale() > 0) {
+        menuDisplayed = false;
+        if (menu) menu->set_enabled(false);
+    }
     const InputControl* in = InputComponent.get();
     if (!in || !in->menuPress) return;
-    MainMenu* menu = MainMenuComponent.get();
     if (!menu) {
         report_missing(missing_main_menu);
         return;

@@ -451,6 +451,31 @@ TEST_F(Vitals, PauseResumedByAnotherDoesNotEndTheNextFreeze) {
     EXPECT_FALSE(player().paused);
 }
 
+TEST_F(Vitals, MenuClosedByAnotherDoesNotEndTheNextFreeze) {
+    mf::SceneObject* pivot = mf::find("FPS Camera");
+    ASSERT_NE(pivot, nullptr);
+    auto* menu = pivot->add_component<game::MainMenu>();
+    menu->useMainMenu = true;
+    start();
+    rig_->tap("Main Menu");
+    ASSERT_TRUE(player().menuDisplayed);
+    // The console runs the game on; later the failure panel freezes it.
+    mf::set_time_scale(1);
+    rig_->frames(2);
+    EXPECT_FALSE(player().menuDisplayed);
+    EXPECT_FALSE(menu->enabled());
+    mf::set_time_scale(0);
+    rig_->frames(1);
+    rig_->tap("Main Menu");
+    rig_->frames(1);
+    EXPECT_EQ(mf::time_scale(), 0.f) << "the menu key lifted a freeze it did not make";
+    EXPECT_FALSE(player().menuDisplayed);
+    // And the pause key is not blocked by a menu nobody sees.
+    mf::set_time_scale(1);
+    rig_->tap("Pause");
+    EXPECT_TRUE(player().paused);
+}
+
 TEST_F(Vitals, MenuKeyOpensAndClosesItsOwnFreezeOnly) {
     mf::SceneObject* pivot = mf::find("FPS Camera");
     ASSERT_NE(pivot, nullptr);
