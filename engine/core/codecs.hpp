@@ -187,8 +187,14 @@ struct Mask final : FieldCodec {
     json to_json(const void* v) const override { return static_cast<const LayerMask*>(v)->bits; }
     bool from_json(void* v, const json& j, LoadContext&) const override {
         LayerMask m{0};
-        if (j.is_number_integer()) {
-            m.bits = static_cast<std::uint32_t>(j.get<std::int64_t>());
+        if (j.is_number_unsigned()) {
+            if (j.get<std::uint64_t>() > 0xFFFFFFFFu) return false;  // would wrap into other layers
+            m.bits = static_cast<std::uint32_t>(j.get<std::uint64_t>());
+        } else if (j.is_number_integer()) {
+            // Negative bits read as two's complement (-1: every layer).
+            const std::int64_t bits = j.get<std::int64_t>();
+            if (bits < INT32_MIN) return false;
+            m.bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(bits));
         } else if (j.is_array()) {
             for (const auto& e : j) {
                 if (!e.is_number_integer() || e.get<std::int64_t>() < 0 || e.get<std::int64_t>() > 31) return false;

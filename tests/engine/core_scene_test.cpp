@@ -69,6 +69,7 @@ struct RfFields : Component {
         t.field("mode", &RfFields::mode);
         t.field("outer", &RfFields::outer);
         t.field("ids", &RfFields::ids);
+        t.field("mask", &RfFields::mask);
         t.field("marks", &RfFields::marks);
         t.field("target", &RfFields::target);
         t.field("link", &RfFields::link);
@@ -82,6 +83,7 @@ struct RfFields : Component {
     RfMode mode = RfMode::Filled;
     RfOuter outer;
     std::vector<int> ids{4, 5};
+    LayerMask mask{5};
     std::vector<Handle<SceneObject>> marks;
     Handle<SceneObject> target;
     Handle<RfFields> link;
@@ -383,6 +385,13 @@ TEST_F(SceneData, FieldsReadFromSceneDataKeepDefaultsWhereDataIsMissingOrWrong) 
         {R"("offset": [0, -1e308, 0])", defaults, "RfFields.offset: expected vec3"},
         {R"("ids": [1, "two", 3])", defaults, "RfFields.ids"},
         {R"("ids": [9])", [](const RfFields& f) { EXPECT_EQ(f.ids, std::vector<int>{9}); }, nullptr},
+        // Masks: a list of layers, or the bits (-1 reads as every layer).
+        {R"("mask": [0, 3])", [](const RfFields& f) { EXPECT_EQ(f.mask.bits, 9u); }, nullptr},
+        {R"("mask": -1)", [](const RfFields& f) { EXPECT_EQ(f.mask.bits, 0xFFFFFFFFu); }, nullptr},
+        {R"("mask": 4294967295)", [](const RfFields& f) { EXPECT_EQ(f.mask.bits, 0xFFFFFFFFu); }, nullptr},
+        {R"("mask": 4294967300)", [](const RfFields& f) { EXPECT_EQ(f.mask.bits, 5u); }, "RfFields.mask: expected layer mask"},
+        {R"("mask": -3000000000)", [](const RfFields& f) { EXPECT_EQ(f.mask.bits, 5u); }, "RfFields.mask: expected layer mask"},
+        {R"("mask": [32])", [](const RfFields& f) { EXPECT_EQ(f.mask.bits, 5u); }, "RfFields.mask: expected layer mask"},
         {R"("bogus": 1)", defaults, "Holder: RfFields.bogus: unknown field"},
         {R"("outer": {"level": 9, "inner": {"speed": 4}})",
          [](const RfFields& f) {
