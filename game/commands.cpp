@@ -55,8 +55,10 @@ bool cmd_mission(mf::CommandContext& c) {
 // Counts kills as a dying enemy does, one per frame.
 bool cmd_kill(mf::CommandContext& c) {
     int n = 1;
-    if (c.args.size() > 1 || (c.args.size() == 1 && (!parse_int(c.args[0], n) || n < 1)))
-        return c.fail("usage: kill [N]");
+    // Each kill runs a frame; the bound keeps a mistyped count from hanging the script.
+    constexpr int kMaxKills = 10000;
+    if (c.args.size() > 1 || (c.args.size() == 1 && (!parse_int(c.args[0], n) || n < 1 || n > kMaxKills)))
+        return c.fail("usage: kill [N] (1 <= N <= 10000)");
     for (int i = 0; i < n; ++i) {
         GP_manager* gm = mission_manager();
         if (!gm) return c.fail("no mission is running (no GP_Manager)");

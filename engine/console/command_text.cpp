@@ -131,6 +131,20 @@ std::optional<float> parse_float(std::string_view s) {
     return v;
 }
 
+std::optional<float> parse_coordinate(std::string_view s) {
+    const auto v = parse_float(s);
+    if (!v || !std::isfinite(*v) || std::abs(*v) > kMaxCoordinate) return std::nullopt;
+    return v;
+}
+
+std::optional<std::uint32_t> parse_mask_bits(std::string_view s) {
+    if (const auto i = parse_int(s)) return static_cast<std::uint32_t>(*i);
+    std::uint32_t u = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), u);
+    if (s.empty() || ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    return u;
+}
+
 std::optional<bool> parse_bool(std::string_view s) {
     if (s == "true") return true;
     if (s == "false") return false;

@@ -2,6 +2,7 @@
 // Text handling for console lines: words, quotes, comments, scripts, argument
 // values and how values are printed back. Kept apart from Console so the
 // parsing rules can be tested on their own.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,13 @@ std::vector<std::string> split_script(std::string_view script);
 std::optional<int> parse_int(std::string_view s);
 std::optional<float> parse_float(std::string_view s);
 std::optional<bool> parse_bool(std::string_view s);
+// Nothing a tester places or probes lies this far out; beyond it float
+// positions lose the centimetres physics and navigation work in.
+inline constexpr float kMaxCoordinate = 1e5f;
+// A float that is finite and within +-kMaxCoordinate.
+std::optional<float> parse_coordinate(std::string_view s);
+// A layer mask: an int (-1 is every layer) or an unsigned 32-bit number.
+std::optional<std::uint32_t> parse_mask_bits(std::string_view s);
 // The whole text is a single "quoted string".
 std::optional<std::string> parse_quoted(std::string_view s);
 

@@ -17,6 +17,12 @@ namespace {
 // A deferred load happens at the end of a frame and the scene's first frame
 // runs in the next one; anything much slower than that is a stuck load.
 constexpr int kSceneFrameBudget = 10;
+// One command never runs more than ten minutes of frames at 60 a second: a
+// typo such as `frames 2147483647` must be refused, not hang the script.
+constexpr int kMaxFrames = 36000;
+constexpr double kMaxWaitSeconds = 600;
+// Faster than this the per-frame delta swamps navigation and timers.
+constexpr float kMaxTimeScale = 100;
 
 int scene_index(std::string_view text) {
     if (const auto i = console_text::parse_int(text)) return *i;
@@ -54,17 +60,21 @@ bool scene_command(CommandContext& ctx) {
 
 bool frames_command(CommandContext& ctx) {
     const auto n = ctx.args.size() == 1 ? console_text::parse_int(ctx.args[0]) : std::nullopt;
-    if (!n || *n < 0) return ctx.fail("usage: frames N (N >= 0)");
+    if (!n || *n < 0 || *n > kMaxFrames)
+        return ctx.fail("usage: frames N (0 <= N <= " + std::to_string(kMaxFrames) + ")");
     ctx.console.step_frames(*n);
     return true;
 }
 
 bool wait_command(CommandContext& ctx) {
     const auto s = ctx.args.size() == 1 ? console_text::parse_float(ctx.args[0]) : std::nullopt;
-    if (!s || !(*s >= 0) || !std::isfinite(*s)) return ctx.fail("usage: wait SECONDS (>= 0)");
+    if (!s || !(*s >= 0) || !(*s <= kMaxWaitSeconds)) return ctx.fail("usage: wait SECONDS (0 <= SECONDS <= 600)");
     if (!(ctx.console.frame_dt() > 0)) return ctx.fail("wait needs a positive frame step");
     // The epsilon keeps "wait 1" at 60 frames of 1/60 despite rounding.
     const double frames = std::ceil(static_cast<double>(*s) / ctx.console.frame_dt() - 1e-9);
+    if (frames > kMaxFrames)
+        return ctx.fail("wait " + ctx.args[0] + " needs more than " + std::to_string(kMaxFrames) +
+                        " frames at this frame step");
     ctx.console.step_frames(static_cast<int>(std::max(0.0, frames)));
     return true;
 }
@@ -75,7 +85,7 @@ bool timescale_command(CommandContext& ctx) {
         return true;
     }
     const auto s = ctx.args.size() == 1 ? console_text::parse_float(ctx.args[0]) : std::nullopt;
-    if (!s || !(*s >= 0) || !std::isfinite(*s)) return ctx.fail("usage: timescale [X] (X >= 0)");
+    if (!s || !(*s >= 0) || !(*s <= kMaxTimeScale)) return ctx.fail("usage: timescale [X] (0 <= X <= 100)");
     ctx.world.set_time_scale(*s);
     return true;
 }

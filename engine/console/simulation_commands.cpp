@@ -17,10 +17,19 @@ namespace mf {
 
 namespace {
 
-bool parse_floats(const CommandContext& c, std::size_t first, std::size_t count, float* out) {
+// Reads operands [first, first + count) as coordinates (finite, within
+// +-kMaxCoordinate); a NaN or a far-off value would reach Bullet and Detour,
+// so the first bad one is reported by name and nothing runs.
+bool parse_coords(const CommandContext& c, std::size_t first, std::size_t count, const char* const* names,
+                  float* out, std::string& why) {
     for (std::size_t i = 0; i < count; ++i) {
-        const auto v = console_text::parse_float(c.args[first + i]);
-        if (!v) return false;
+        const std::string& text = c.args[first + i];
+        const auto v = console_text::parse_coordinate(text);
+        if (!v) {
+            why = std::string(names[i]) + " '" + text + "' is not a finite number within +-" +
+                  fmt_float(console_text::kMaxCoordinate);
+            return false;
+        }
         out[i] = *v;
     }
     return true;
@@ -28,9 +37,10 @@ bool parse_floats(const CommandContext& c, std::size_t first, std::size_t count,
 
 // spawn TEMPLATE X Y Z [YAW]: instantiates a template and prints its path.
 bool cmd_spawn(CommandContext& c) {
+    static constexpr const char* names[] = {"X", "Y", "Z", "YAW"};
     float v[4] = {0, 0, 0, 0};
-    if ((c.args.size() != 4 && c.args.size() != 5) || !parse_floats(c, 1, c.args.size() - 1, v))
-        return c.fail("usage: spawn TEMPLATE X Y Z [YAW]");
+    if (c.args.size() != 4 && c.args.size() != 5) return c.fail("usage: spawn TEMPLATE X Y Z [YAW]");
+    if (std::string why; !parse_coords(c, 1, c.args.size() - 1, names, v, why)) return c.fail("spawn: " + why);
     std::string err;
     const auto tpl = c.world.templates().load(c.args[0], &err);
     if (!tpl) return c.fail(err);
@@ -47,12 +57,16 @@ std::string num(float v) {
 }
 std::string vec(Vec3 v) { return num(v.x) + " " + num(v.y) + " " + num(v.z); }
 
-// A mask argument: an integer bit mask; the default is every layer but the no-cast one.
-bool parse_mask(const CommandContext& c, std::size_t i, LayerMask& mask) {
+// A mask argument: an integer bit mask (-1 or 4294967295 for all); the default
+// is every layer but the no-cast one.
+bool parse_mask(const CommandContext& c, std::size_t i, LayerMask& mask, std::string& why) {
     if (c.args.size() <= i) return true;
-    const auto v = console_text::parse_int(c.args[i]);
-    if (!v) return false;
-    mask.bits = static_cast<std::uint32_t>(*v);
+    const auto v = console_text::parse_mask_bits(c.args[i]);
+    if (!v) {
+        why = "MASK '" + c.args[i] + "' is not a 32-bit layer mask";
+        return false;
+    }
+    mask.bits = *v;
     return true;
 }
 
@@ -61,8 +75,11 @@ bool cmd_ray(CommandContext& c) {
     float v[7] = {0, 0, 0, 0, 0, 0, 1000};
     LayerMask mask = kDefaultMask;
     const std::size_t n = c.args.size();
-    if (n < 6 || n > 8 || !parse_floats(c, 0, n >= 7 ? 7 : 6, v) || !parse_mask(c, 7, mask))
-        return c.fail("usage: ray X Y Z DX DY DZ [MAXDIST] [MASK]");
+    static constexpr const char* names[] = {"X", "Y", "Z", "DX", "DY", "DZ", "MAXDIST"};
+    if (n < 6 || n > 8) return c.fail("usage: ray X Y Z DX DY DZ [MAXDIST] [MASK]");
+    // A zero direction or a distance of 0 or less is a valid ray that hits nothing.
+    if (std::string why; !parse_coords(c, 0, n >= 7 ? 7 : 6, names, v, why) || !parse_mask(c, 7, mask, why))
+        return c.fail("ray: " + why);
     RaycastHit hit;
     if (!physics(c.world).ray_cast({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6], hit, mask)) {
         c.out << "none\n";
@@ -77,8 +94,11 @@ bool cmd_ray(CommandContext& c) {
 bool cmd_overlap(CommandContext& c) {
     float v[4];
     LayerMask mask = kDefaultMask;
-    if (c.args.size() < 4 || c.args.size() > 5 || !parse_floats(c, 0, 4, v) || !parse_mask(c, 4, mask))
-        return c.fail("usage: overlap X Y Z R [MASK]");
+    static constexpr const char* names[] = {"X", "Y", "Z", "R"};
+    if (c.args.size() < 4 || c.args.size() > 5) return c.fail("usage: overlap X Y Z R [MASK]");
+    if (std::string why; !parse_coords(c, 0, 4, names, v, why) || !parse_mask(c, 4, mask, why))
+        return c.fail("overlap: " + why);
+    if (v[3] < 0) return c.fail("overlap: R '" + c.args[3] + "' is negative");
     std::string line;
     for (Collider* col : physics(c.world).overlap_sphere({v[0], v[1], v[2]}, v[3], mask)) {
         if (!line.empty()) line += ", ";
@@ -91,7 +111,9 @@ bool cmd_overlap(CommandContext& c) {
 // path X Y Z X Y Z: "ok LENGTH CORNERS" or "none".
 bool cmd_path(CommandContext& c) {
     float v[6];
-    if (c.args.size() != 6 || !parse_floats(c, 0, 6, v)) return c.fail("usage: path X Y Z X Y Z");
+    static constexpr const char* names[] = {"X", "Y", "Z", "X2", "Y2", "Z2"};
+    if (c.args.size() != 6) return c.fail("usage: path X Y Z X Y Z");
+    if (std::string why; !parse_coords(c, 0, 6, names, v, why)) return c.fail("path: " + why);
     Navigation* nav = c.world.subsystem<Navigation>();
     const auto p = nav ? nav->find_path({v[0], v[1], v[2]}, {v[3], v[4], v[5]}) : std::nullopt;
     if (!p || p->partial) {

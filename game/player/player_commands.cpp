@@ -31,6 +31,15 @@ using nlohmann::json;
 
 // Longest scripted hold: ten minutes of frames is plenty for any test.
 constexpr double kMaxSeconds = 600;
+// A mouse moves at most a few thousand counts a frame and a touch axis sits
+// in [-1, 1]; far larger values only overflow the view angles to inf.
+constexpr float kMaxAxisValue = 10000;
+
+std::optional<float> axis_value(std::string_view text) {
+    const auto v = mf::console_text::parse_float(text);
+    if (!v || !std::isfinite(*v) || std::abs(*v) > kMaxAxisValue) return std::nullopt;
+    return v;
+}
 
 std::optional<float> finite_number(std::string_view text) {
     const auto v = mf::console_text::parse_float(text);
@@ -171,10 +180,10 @@ bool cmd_hold(CommandContext& c) {
 }
 
 bool cmd_axis(CommandContext& c) {
-    constexpr const char* usage = "usage: axis NAME VALUE SECONDS (VALUE a finite number, 0 < SECONDS <= 600)";
+    constexpr const char* usage = "usage: axis NAME VALUE SECONDS (|VALUE| <= 10000, 0 < SECONDS <= 600)";
     if (c.args.size() < 3) return c.fail(usage);
     const auto frames = frames_for(c, c.args.back());
-    const auto value = finite_number(c.args[c.args.size() - 2]);
+    const auto value = axis_value(c.args[c.args.size() - 2]);
     const std::string name = joined(c.args, 0, c.args.size() - 2);
     if (!frames || !value || name.empty()) return c.fail(usage);
     kit_of(c).script_axis(name, *value, *frames);
@@ -191,9 +200,9 @@ bool cmd_tap(CommandContext& c) {
 }
 
 bool cmd_look(CommandContext& c) {
-    const auto dx = c.args.size() == 2 ? finite_number(c.args[0]) : std::nullopt;
-    const auto dy = c.args.size() == 2 ? finite_number(c.args[1]) : std::nullopt;
-    if (!dx || !dy) return c.fail("usage: look DX DY (one frame of mouse motion)");
+    const auto dx = c.args.size() == 2 ? axis_value(c.args[0]) : std::nullopt;
+    const auto dy = c.args.size() == 2 ? axis_value(c.args[1]) : std::nullopt;
+    if (!dx || !dy) return c.fail("usage: look DX DY (one frame of mouse motion, |DX|, |DY| <= 10000)");
     mf::TouchControls& kit = kit_of(c);
     kit.script_axis("Mouse X", *dx, 1);
     kit.script_axis("Mouse Y", *dy, 1);
@@ -204,8 +213,11 @@ bool cmd_look(CommandContext& c) {
 bool cmd_teleport(CommandContext& c) {
     std::optional<float> xyz[3];
     if (c.args.size() == 3)
-        for (int i = 0; i < 3; ++i) xyz[i] = finite_number(c.args[static_cast<std::size_t>(i)]);
-    if (!xyz[0] || !xyz[1] || !xyz[2]) return c.fail("usage: teleport X Y Z");
+        for (int i = 0; i < 3; ++i) xyz[i] = mf::console_text::parse_coordinate(c.args[static_cast<std::size_t>(i)]);
+    // Far-off spots would put the body where float steps are metres wide.
+    if (!xyz[0] || !xyz[1] || !xyz[2])
+        return c.fail("usage: teleport X Y Z (finite, within +-" + mf::fmt_float(mf::console_text::kMaxCoordinate) +
+                      ")");
     const auto p = player_parts(c);
     if (!p) return false;
     p->object->transform().set_position({*xyz[0], *xyz[1], *xyz[2]});

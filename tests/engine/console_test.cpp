@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -532,6 +533,48 @@ TEST_F(ConsoleTest, FramesAndWaitAdvanceWholeFixedSteps) {
         EXPECT_EQ(world_.clock().frame_count - before, c.frames) << c.line << " at dt " << c.dt;
     }
     for (const char* bad : {"frames -1", "frames x", "wait -2", "wait"}) expect_error(run(bad), "usage", bad);
+}
+
+// A mistyped count must be refused up front: running it would hang the
+// script (or, for wait, overflow the frame count).
+TEST_F(ConsoleTest, RunawayFrameCountsAreRefusedBeforeAnyFrame) {
+    int stepped = 0;
+    console_.set_frame_stepper([&] { ++stepped; });
+    struct Case {
+        double dt;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0.1, "frames 2147483647"}, {0.1, "frames 36001"},   {0.1, "wait 1e30"},     {0.1, "wait 3.4e38"},
+        {0.1, "wait 600.5"},        {0.1, "wait inf"},       {0.1, "wait nan"},      {1e-4, "wait 10"},
+        {0.1, "timescale 1e30"},    {0.1, "timescale 100.5"}, {0.1, "timescale nan"}, {0.1, "timescale inf"},
+    };
+    for (const Case& c : cases) {
+        console_.set_frame_dt(c.dt);
+        const Outcome r = run(c.line);
+        EXPECT_FALSE(r.ok) << c.line;
+        EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << c.line << " -> " << r.err;
+    }
+    EXPECT_EQ(stepped, 0);
+    EXPECT_EQ(world_.clock().time_scale, 1.f);
+    // The bounds themselves still run.
+    console_.set_frame_dt(1.0 / 60);
+    for (const char* line : {"frames 36000", "wait 600", "timescale 100"}) EXPECT_TRUE(run(line).ok) << line;
+    EXPECT_EQ(stepped, 72000);
+}
+
+TEST(ConsoleText, CoordinatesAndMasksRejectWhatPhysicsCannotTake) {
+    const std::pair<const char*, std::optional<float>> coords[] = {
+        {"1.5", 1.5f}, {"-0", 0.f},           {"100000", 1e5f},         {"-100000", -1e5f},
+        {"nan", {}},   {"inf", {}},           {"-inf", {}},             {"1e30", {}},
+        {"100001", {}}, {"1e308", {}},        {"", {}},                 {"1.5x", {}},
+    };
+    for (const auto& [s, want] : coords) EXPECT_EQ(text::parse_coordinate(s), want) << s;
+    const std::pair<const char*, std::optional<std::uint32_t>> masks[] = {
+        {"0", 0u}, {"-1", 0xffffffffu}, {"4294967295", 0xffffffffu}, {"5", 5u},
+        {"4294967296", {}}, {"-4294967295", {}}, {"1.0", {}}, {"", {}}, {"all", {}},
+    };
+    for (const auto& [s, want] : masks) EXPECT_EQ(text::parse_mask_bits(s), want) << s;
 }
 
 TEST_F(ConsoleTest, FramesGoThroughTheAppsStepper) {

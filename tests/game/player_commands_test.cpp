@@ -75,9 +75,14 @@ TEST_F(PlayerCommandsTest, BadArgumentsPrintTheUsageAndRunNoFrames) {
         {"look 1 2 3", "usage: look DX DY"},
         {"look left up", "usage: look DX DY"},
         {"look nan 0", "usage: look DX DY"},
+        {"look 1e38 1000", "usage: look DX DY"},  // the yaw would overflow to inf
+        {"look 0 -3.4e38", "usage: look DX DY"},
+        {"axis \"Joystick Look X\" 1e38 0.1", "usage: axis NAME VALUE SECONDS"},
         {"teleport 1 2", "usage: teleport X Y Z"},
         {"teleport 1 2 x", "usage: teleport X Y Z"},
         {"teleport 1 inf 2", "usage: teleport X Y Z"},
+        {"teleport 1e30 0 0", "usage: teleport X Y Z"},  // float steps there are metres wide
+        {"teleport 0 -3.4e38 0", "usage: teleport X Y Z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
