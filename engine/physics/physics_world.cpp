@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
@@ -61,18 +62,50 @@ const Primitive* mesh_source(const Collider& c, ShapeKind kind, Handle<Primitive
 // The shape fields other than scale, read straight from the collider (they
 // are plain members a game may write at any time). `primitive` is the
 // object's Primitive, read by meshes without triangles of their own.
+// The mass Bullet gets. Tiny masses are raised to a floor as before; a NaN, a
+// negative or an enormous one (whose forces overflow to inf within a step)
+// falls back to the default of 1, named in the log once.
+constexpr float kMinMass = 1e-4f;
+constexpr float kMaxMass = 1e9f;
+
+float body_mass(const Rigidbody& rb) {
+    const float m = rb.mass;
+    if (m >= 0.f && m <= kMaxMass) return std::max(m, kMinMass);
+    const std::string where = rb.object().path() + ": Rigidbody.mass";
+    log_once("physics:mass:" + where, where + " " + std::to_string(m) + " is out of range; 1 is used");
+    return 1.f;
+}
+
+// Collider fields are plain members a console `set` or a script may fill with
+// anything. An inf or a 3e38 extent would overflow Bullet's bounds to inf and
+// poison the broadphase for every query, so the shape is built from bounded
+// values and the collider is named in the log once.
+constexpr float kMaxShapeExtent = 1e5f;
+
+float bounded_extent(float v, const Collider& c, const char* field) {
+    if (std::isfinite(v) && std::abs(v) <= kMaxShapeExtent) return v;
+    const std::string where = c.object().path() + ": " + c.type().name + "." + field;
+    log_once("physics:extent:" + where, where + " is out of range; the shape uses " +
+                                            (std::isfinite(v) ? "100000" : "0") + " instead");
+    return std::isfinite(v) ? std::copysign(kMaxShapeExtent, v) : 0.f;
+}
+
+Vec3 bounded_extent(Vec3 v, const Collider& c, const char* field) {
+    return {bounded_extent(v.x, c, field), bounded_extent(v.y, c, field), bounded_extent(v.z, c, field)};
+}
+
 void read_shape_fields(const Collider& c, ShapeKind kind, const Primitive* primitive, ShapeKey& k) {
     k.kind = kind;
-    k.center = c.center;
+    k.center = bounded_extent(c.center, c, "center");
     k.dims = Vec3(0.f);
     k.mesh_revision = 0;
     switch (kind) {
-    case ShapeKind::box: k.dims = static_cast<const BoxCollider&>(c).size; break;
-    case ShapeKind::sphere: k.dims.x = static_cast<const SphereCollider&>(c).radius; break;
+    case ShapeKind::box: k.dims = bounded_extent(static_cast<const BoxCollider&>(c).size, c, "size"); break;
+    case ShapeKind::sphere: k.dims.x = bounded_extent(static_cast<const SphereCollider&>(c).radius, c, "radius"); break;
     case ShapeKind::capsule: {
         const auto& cap = static_cast<const CapsuleCollider&>(c);
-        k.dims.x = cap.radius;
-        k.dims.y = cap.height;
+        k.dims.x = bounded_extent(cap.radius, c, "radius");
+        k.dims.y = bounded_extent(cap.height, c, "height");
         break;
     }
     case ShapeKind::mesh: {
@@ -606,7 +639,9 @@ void PhysicsWorld::sync_body(BodyEntry& b, bool check_pose) {
     btRigidBody& body = *b.body;
     const Motion motion = rb->is_kinematic ? Motion::kinematic : Motion::dynamic;
     const int layer = rb->object().layer();
-    const bool params_changed = motion != b.motion || rb->mass != b.mass || rb->use_gravity != b.gravity ||
+    // A NaN mass compares unequal to itself; it must not rebuild the body every sync.
+    const bool same_mass = rb->mass == b.mass || (std::isnan(rb->mass) && std::isnan(b.mass));
+    const bool params_changed = motion != b.motion || !same_mass || rb->use_gravity != b.gravity ||
                                 rb->freeze_rotation != b.frozen || rb->drag != b.drag ||
                                 rb->angular_drag != b.angular_drag || rb->continuous != b.ccd || layer != b.layer;
     if (params_changed || !b.in_world) {
@@ -619,7 +654,7 @@ void PhysicsWorld::sync_body(BodyEntry& b, bool check_pose) {
         b.angular_drag = rb->angular_drag;
         b.ccd = rb->continuous;
         b.layer = layer;
-        const float mass = motion == Motion::dynamic ? std::max(rb->mass, 1e-4f) : 0.f;
+        const float mass = motion == Motion::dynamic ? body_mass(*rb) : 0.f;
         btVector3 inertia(0, 0, 0);
         if (mass > 0) {
             if (!b.children.empty()) body.getCollisionShape()->calculateLocalInertia(mass, inertia);
@@ -674,7 +709,7 @@ void PhysicsWorld::apply_pending(BodyEntry& b, float step) {
     rb->velocity_written_ = false;
     if (b.motion != Motion::dynamic) return;
     btRigidBody& body = *b.body;
-    const float inv_mass = 1.f / std::max(rb->mass, 1e-4f);
+    const float inv_mass = 1.f / body_mass(*rb);
     const Vec3 v = rb->velocity_ + p.impulse * inv_mass + p.velocity_change + (p.force * inv_mass + p.acceleration) * step;
     body.setLinearVelocity(to_bt(v));
     if (rb->freeze_rotation) {

@@ -311,3 +311,58 @@ TEST(PhysicsDeterminismTest, ReplaysExactly) {
 
 }  // namespace
 }  // namespace mf
+
+namespace mf {
+namespace {
+
+// Console `set` and scripts can write any float into a body or its shape; the
+// simulation must stay finite and the other colliders stay queryable.
+TEST_F(PhysicsBodyTest, OutOfRangeMassFallsBackAndTheBodyStaysFinite) {
+    const float masses[] = {std::nanf(""), -1.f, 3e38f, INFINITY, -INFINITY};
+    floor();
+    for (const float m : masses) {
+        SCOPED_TRACE(m);
+        Rigidbody& rb = body("Ball", {0, 2, 0}, true, m);
+        frames(100);
+        const Vec3 p = rb.object().transform().position();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p.y;
+        EXPECT_NEAR(p.y, 0.5f, 0.1f);  // at rest on the floor, not launched or lost
+        w.destroy(&rb.object());
+        frames(1);
+    }
+}
+
+TEST_F(PhysicsBodyTest, OutOfRangeShapeExtentsDoNotPoisonQueries) {
+    struct Case {
+        const char* what;
+        Vec3 size, center;
+    } cases[] = {
+        {"huge size", {3e38f, 1, 1}, {0, 0, 0}},
+        {"inf size", {1, INFINITY, 1}, {0, 0, 0}},
+        {"nan size", {std::nanf(""), 1, 1}, {0, 0, 0}},
+        {"huge center", {1, 1, 1}, {3e38f, 0, 0}},
+        {"nan center", {1, 1, 1}, {0, std::nanf(""), 0}},
+    };
+    floor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject& o = w.create_object("Bad");
+        o.transform().set_position({30, 0, 30});
+        auto* box = o.add_component<BoxCollider>();
+        box->size = c.size;
+        box->center = c.center;
+        Rigidbody& ball = body("Ball", {0, 2, 0}, true);
+        frames(20);
+        RaycastHit hit;
+        ASSERT_TRUE(phys.ray_cast({5, 5, 5}, {0, -1, 0}, 100, hit));
+        EXPECT_TRUE(std::isfinite(hit.distance));
+        const Vec3 p = ball.object().transform().position();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        w.destroy(&o);
+        w.destroy(&ball.object());
+        frames(1);
+    }
+}
+
+}  // namespace
+}  // namespace mf
