@@ -59,7 +59,7 @@ const std::vector<std::string> kTypes = {"FPSPlayer", "FPSRigidBodyWalker", "Rig
 const std::vector<std::string> kTargets = {"\"FPS Player\" FPSPlayer", "\"FPS Player\" Rigidbody",
                                            "\"FPS Player\" CapsuleCollider", "\"FPS Player\" FPSRigidBodyWalker",
                                            "GP_Manager GP_manager", "\"Main Camera\" CameraControl",
-                                           "\"proving_ground/Ground/Ground West\" BoxCollider"};
+                                           "\"proving_ground/Ground/Ground North\" BoxCollider"};
 // Fields that exist, addressed in full, so values reach the codecs and the
 // components behind them.
 const std::vector<std::string> kFields = {
@@ -69,8 +69,10 @@ const std::vector<std::string> kFields = {
     "\"FPS Player\" CapsuleCollider height", "\"FPS Player\" CapsuleCollider center",
     "\"FPS Player\" CapsuleCollider center.y", "\"FPS Player\" CapsuleCollider is_trigger",
     "\"FPS Player\" FPSPlayer hitPoints", "\"FPS Player\" FPSPlayer maximumHitPoints",
-    "\"proving_ground/Ground/Ground West\" BoxCollider size", "\"proving_ground/Ground/Ground West\" BoxCollider center",
-    "\"proving_ground/Ground/Ground West\" BoxCollider enabled"};
+    // Not Ground West: the ground check below probes that one.
+    "\"proving_ground/Ground/Ground North\" BoxCollider size",
+    "\"proving_ground/Ground/Ground North\" BoxCollider center",
+    "\"proving_ground/Ground/Ground North\" BoxCollider enabled"};
 const std::vector<std::string> kFieldPaths = {"hitPoints", "maximumHitPoints", "enabled", "mass", "drag",
                                               "angular_drag", "max_angular_velocity", "is_kinematic", "center",
                                               "center.x", "radius", "height", "size", "material.static_friction",

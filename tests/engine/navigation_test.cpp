@@ -409,3 +409,34 @@ TEST(NavigationBakeCache, TemplateInstancesReuseTheBake) {
 
 }  // namespace
 }  // namespace mf
+
+namespace mf {
+namespace {
+
+// Queries from scripts and the console may carry NaN or far-off points; they
+// find nothing instead of handing Detour values it cannot bound.
+TEST_F(NavigationTest, NonFiniteAndFarPointsFindNoPath) {
+    Navigation& nav = bake();
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const Vec3 good{-5, 0, -5};
+    const Vec3 bad[] = {{nan, 0, 0}, {0, nan, 0}, {0, 0, inf}, {-inf, 0, 0}, {3e38f, 0, 0}, {0, -3e38f, 3e38f},
+                        {1e30f, 1e30f, 1e30f}};
+    for (const Vec3& p : bad) {
+        SCOPED_TRACE(testing::Message() << p.x << " " << p.y << " " << p.z);
+        EXPECT_FALSE(nav.snap(p).has_value());
+        EXPECT_FALSE(nav.find_path(p, good).has_value());
+        EXPECT_FALSE(nav.find_path(good, p).has_value());
+    }
+    NavMeshAgent& a = spawn_agent(good);
+    run(0.1);
+    ASSERT_TRUE(a.is_on_navmesh());
+    for (const Vec3& p : bad) EXPECT_FALSE(a.set_destination(p));
+    run(0.5);
+    const Vec3 at = a.object().transform().position();
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+    EXPECT_LT(horizontal_distance(at, good), 0.5f);
+}
+
+}  // namespace
+}  // namespace mf
