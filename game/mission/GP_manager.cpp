@@ -97,8 +97,9 @@ void GP_manager::on_first_frame() {
     Resetvalues();
     // The explosion effect of a time-out comes with the weapon effects; until
     // the player carries one, Timeover skips it.
-    PP::TotalDoller = profile::store().get_int(keys::TotalDoller);
-    PP::TotalMedal = profile::store().get_int(keys::TotalMedal);
+    // An edited profile may hold a negative balance; the mission starts from none.
+    PP::TotalDoller = profile::balance(profile::store().get_int(keys::TotalDoller));
+    PP::TotalMedal = profile::balance(profile::store().get_int(keys::TotalMedal));
     PP::is_apply_chang = is_apply_change;
     if (mf::Slider* slider = GPZoom.ZoomSlider.get()) {
         const mf::Handle<GP_manager> self(this);
@@ -112,8 +113,8 @@ void GP_manager::on_first_frame() {
     set_text(GPMain.TxtMedal, std::to_string(PP::TotalMedal));
     CrossHairHide();
     saveTotalEnemiesInMission();
-    PP::TotalGrenade = profile::store().get_int(keys::TotalGarnade);
-    PP::TotalArmor = profile::store().get_int(keys::TotalArmor);
+    PP::TotalGrenade = profile::balance(profile::store().get_int(keys::TotalGarnade));
+    PP::TotalArmor = profile::balance(profile::store().get_int(keys::TotalArmor));
     set_text(GPMain.TxtGarnade, mf::pad2(PP::TotalGrenade));
     set_text(GPMain.TxtArmor, mf::pad2(PP::TotalArmor));
     PP::IsPickArmor = false;
@@ -243,7 +244,7 @@ std::string GP_manager::random_hint() const {
 
 int GP_manager::pay_reward(mf::Text* cash, mf::Text* balance) {
     const int r = 2 * PP::KillEnemy + 12;
-    PP::TotalDoller += r;
+    PP::TotalDoller = profile::saturating_add(PP::TotalDoller, r);
     if (cash) cash->text = "+" + std::to_string(r);
     // A refused write is logged by the profile and retried; the panel still shows.
     profile::write_int(keys::TotalDoller, PP::TotalDoller);
@@ -299,7 +300,7 @@ void GP_manager::SaveTotalHeadShoot(std::string shottype) {
     const std::string key = keys::TotalShot(shottype);
     const int n = profile::store().get_int(key);
     if (shottype == "HeadShot") call_sibling("ExtraItemADs", "headshoot_in");
-    profile::write_int(key, n + 1);
+    profile::write_int(key, profile::saturating_add(n, 1));
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
@@ -25,13 +26,21 @@ bool write_int(std::string_view key, int v) { return report(key, store().set_int
 bool write_float(std::string_view key, float v) { return report(key, store().set_float(key, v)); }
 bool write_string(std::string_view key, std::string_view v) { return report(key, store().set_string(key, v)); }
 
-void add_int(std::string_view key, int delta) { write_int(key, store().get_int(key, 0) + delta); }
+void add_int(std::string_view key, int delta) { write_int(key, saturating_add(store().get_int(key, 0), delta)); }
+
+int saturating_add(int a, int b) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
 
 int index_in_range(int value, int count, int fallback) { return value >= 0 && value < count ? value : fallback; }
 
 int weapon_level(int stored) { return std::clamp(stored, 0, 4); }
 
 int unlock_count(int stored) { return std::max(stored, 1); }
+
+int balance(int stored) { return std::max(stored, 0); }
 
 float sensitivity(float stored, float lo, float hi, float fallback) {
     return std::isfinite(stored) && stored >= lo && stored <= hi ? stored : fallback;

@@ -17,13 +17,16 @@ bool write_int(std::string_view key, int v);
 bool write_float(std::string_view key, float v);
 bool write_string(std::string_view key, std::string_view v);
 
-// Counter helpers: read, add, write on the same key.
+// Counter helpers: read, add, write on the same key. The sum stops at the
+// ends of int range: an edited profile may already hold INT_MAX.
 void add_int(std::string_view key, int delta);
+int saturating_add(int a, int b);
 
 // Use-site validation.
 int index_in_range(int value, int count, int fallback);  // [0, count) or fallback
 int weapon_level(int stored);                             // clamped to 0..4
 int unlock_count(int stored);                             // at least 1
+int balance(int stored);                                  // a currency or stock: at least 0
 float sensitivity(float stored, float lo, float hi, float fallback);  // finite and in [lo, hi]
 float time_played(float stored);                          // finite and >= 0, else 0
 

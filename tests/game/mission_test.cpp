@@ -1,6 +1,8 @@
 #include <cmath>
+#include <limits>
 
 #include "engine/core/log.hpp"
+#include "engine/math/format.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
 #include "game/profile/ProfileKeys.hpp"
@@ -217,4 +219,43 @@ TEST_F(MissionTest, RatingWindowOpensAfterRealTimeWhenOnline) {
     run("press HUD/EnjoyingWindow/Yes; wait 1; press HUD/RateusWindow/Rate; wait 1");
     EXPECT_EQ(store().get_int(keys::IsRate), 1);
     EXPECT_FALSE(active("HUD/RateusWindow"));
+}
+
+TEST_F(MissionTest, EditedBalancesAndCountersStayInIntRange) {
+    constexpr int max = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        int stored;            // in every balance and counter the mission touches
+        int shown;             // the balances on the HUD at the start
+        int dollars_after;     // reward of 32 paid
+        int counter_after;     // 10 kills, one headshot
+        int headshots_after;
+    } cases[] = {
+        {"at int max", max, max, max, max, max},
+        {"just below", max - 5, max - 5, max, max, max - 4},
+        {"negative", -7, 0, 32, 3, -6},
+        {"int min", std::numeric_limits<int>::min(), 0, 32, std::numeric_limits<int>::min() + 10,
+         std::numeric_limits<int>::min() + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session_.reset();
+        SetUp();
+        for (std::string_view key : {keys::TotalDoller, keys::TotalMedal, keys::TotalGarnade, keys::TotalArmor,
+                                     keys::TotalKillsAllMissions})
+            store().set_int(key, c.stored);
+        store().set_int(keys::KillsByWeapon("Sniper"), c.stored);
+        store().set_int(keys::TotalShot("HeadShot"), c.stored);
+        run("mission 1");
+        EXPECT_EQ(text("HUD/Menu_main/TxtCash"), std::to_string(c.shown));
+        EXPECT_EQ(text("HUD/Menu_main/TxtMedal"), std::to_string(c.shown));
+        EXPECT_EQ(text("HUD/Menu_main/TxtGarnade"), mf::pad2(c.shown));
+        run("call GP_Manager GP_manager SaveTotalHeadShoot \"HeadShot\"; kill 10; wait 3");
+        EXPECT_EQ(store().get_int(keys::TotalDoller), c.dollars_after);
+        EXPECT_EQ(text("HUD/Gamecompleted/TxtDollor"), std::to_string(c.dollars_after));
+        EXPECT_EQ(store().get_int(keys::TotalKillsAllMissions), c.counter_after);
+        EXPECT_EQ(store().get_int(keys::KillsByWeapon("Sniper")), c.counter_after);
+        EXPECT_EQ(store().get_int(keys::TotalShot("HeadShot")), c.headshots_after);
+        EXPECT_EQ(store().get_int(keys::TotalGarnade), c.shown);  // written back as the mission used it
+    }
 }
