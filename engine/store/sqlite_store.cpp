@@ -33,6 +33,10 @@ constexpr const char* kUpsert =
     "fval = excluded.fval, sval = excluded.sval";
 constexpr const char* kSelectAll = "SELECT key, kind, ival, fval, sval FROM prefs";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
+// Columns beyond ours that an insert naming only ours cannot fill.
+constexpr const char* kMandatoryExtraColumns =
+    "SELECT name FROM pragma_table_info('prefs') WHERE \"notnull\" AND dflt_value IS NULL AND pk = 0 "
+    "AND lower(name) NOT IN ('key', 'kind', 'ival', 'fval', 'sval')";
 
 // Codes that mean the file itself is unusable, as opposed to busy, read-only or
 // out of space, where moving the player's profile aside would be wrong.
@@ -261,6 +265,20 @@ SqliteStore::Connect SqliteStore::prepare_statements(std::string& why) {
             why = fmt::format("unusable table layout: {}", sqlite3_errmsg(db_.get()));
             return is_damage(rc) || (rc & 0xff) == SQLITE_ERROR ? Connect::damaged : Connect::failed;
         }
+    }
+    // A column of its own that must be filled would refuse every one of our
+    // writes; the game would play on and lose all progress at exit.
+    sqlite3_stmt* raw_stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_.get(), kMandatoryExtraColumns, -1, &raw_stmt, nullptr);
+    const StmtPtr extra(raw_stmt);
+    if (rc == SQLITE_OK) rc = sqlite3_step(extra.get());
+    if (rc == SQLITE_ROW) {
+        why = fmt::format("unusable table layout: column '{}' must be filled", text_column(extra.get(), 0));
+        return Connect::damaged;
+    }
+    if (rc != SQLITE_DONE) {
+        why = fmt::format("reading the table layout: {}", sqlite3_errmsg(db_.get()));
+        return is_damage(rc) ? Connect::damaged : Connect::failed;
     }
     return Connect::ok;
 }

@@ -520,6 +520,14 @@ TEST_F(SqliteStoreTest, DamagedProfileIsMovedAsideAndAFreshOneStarts) {
              exec(db.get(), "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2)");
          },
          false},
+        {"extra column that every insert must fill",
+         [](const fs::path& file) {
+             const RawDb db = open_raw(file);
+             exec(db.get(),
+                  "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, fval REAL, "
+                  "sval TEXT, owner TEXT NOT NULL); INSERT INTO prefs VALUES('Mission 0 Notes', 3, NULL, NULL, 'n', 'me')");
+         },
+         false},
     };
 
     for (const Damage& damage : cases) {
@@ -557,6 +565,30 @@ TEST_F(SqliteStoreTest, DamagedProfileIsMovedAsideAndAFreshOneStarts) {
         EXPECT_EQ(store->get_int("Star 0"), 3);
         EXPECT_EQ(corrupt_files(dir.path()).size(), 1u);
     }
+}
+
+TEST_F(SqliteStoreTest, ExtraColumnsThatFillThemselvesAreKept) {
+    {
+        auto store = open();
+        ASSERT_NE(store, nullptr);
+        ASSERT_EQ(store->set_int("TotalDoller", 700), StoreStatus::ok);
+    }
+    {
+        const RawDb db = open_raw(file());
+        exec(db.get(), "ALTER TABLE prefs ADD COLUMN note TEXT; ALTER TABLE prefs ADD COLUMN rev INTEGER NOT NULL DEFAULT 0");
+    }
+    std::string message = "stale";
+    auto store = open(&message);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(message, "");
+    EXPECT_TRUE(corrupt_files(dir_.path()).empty());
+    EXPECT_EQ(store->get_int("TotalDoller"), 700);
+    ASSERT_EQ(store->set_int("TotalDoller", 732), StoreStatus::ok);
+    ASSERT_EQ(store->set_string("new key", "n"), StoreStatus::ok);
+    store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->get_int("TotalDoller"), 732);
+    EXPECT_EQ(store->get_string("new key"), "n");
 }
 
 TEST_F(SqliteStoreTest, UnusablePathReturnsNullWithAMessage) {
