@@ -57,9 +57,9 @@ void Session::open_store() {
         return;
     }
     const auto dir = options_.profile_dir.empty() ? default_profile_dir("marrowfall") : options_.profile_dir;
-    std::string message;
-    store_ = SqliteStore::open(dir, &message);
-    if (!message.empty()) err_ << message << '\n';
+    // The store reports a damaged or unusable profile in the engine log, which
+    // is on stderr already; repeating it here would say it twice.
+    store_ = SqliteStore::open(dir);
     if (store_) return;
     // The game still runs; only this run's progress is lost.
     err_ << "the profile stays in memory for this run\n";
