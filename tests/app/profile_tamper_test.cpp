@@ -33,6 +33,7 @@
 #include "game/profile/PlayerPref.hpp"
 #include "game/profile/Profile.hpp"
 #include "game/profile/ProfileKeys.hpp"
+#include "support/raw_db.hpp"
 
 namespace {
 
@@ -40,31 +41,11 @@ namespace fs = std::filesystem;
 namespace keys = game::keys;
 using mf::test::TempDir;
 
-struct DbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using RawDb = std::unique_ptr<sqlite3, DbCloser>;
-
-RawDb open_raw(const fs::path& file) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK) << file;
-    return RawDb(db);
-}
-
-void exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << sql << ": " << (error ? error : "");
-    sqlite3_free(error);
-}
-
-std::string read_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+using mf::test::RawDb;
+using mf::test::exec;
+using mf::test::open_raw;
+using mf::test::read_bytes;
+using mf::test::write_bytes;
 
 // One column value as SQLite holds it.
 using Cell = std::variant<std::monostate, long long, double, std::string>;

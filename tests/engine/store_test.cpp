@@ -22,6 +22,7 @@
 #include "engine/store/pref_mirror.hpp"
 #include "engine/store/profile_dir.hpp"
 #include "engine/store/sqlite_store.hpp"
+#include "support/raw_db.hpp"
 
 namespace fs = std::filesystem;
 using mf::StoreStatus;
@@ -82,33 +83,11 @@ private:
     std::optional<std::string> old_;
 };
 
-struct DbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using RawDb = std::unique_ptr<sqlite3, DbCloser>;
-
-// A second, plain connection for crafting or reading profile files.
-RawDb open_raw(const fs::path& file) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    return RawDb(db);
-}
-
-void exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << sql << ": " << (error ? error : "");
-    sqlite3_free(error);
-}
-
-std::string read_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using mf::test::RawDb;
+using mf::test::exec;
+using mf::test::open_raw;
+using mf::test::read_bytes;
+using mf::test::write_bytes;
 
 std::string random_bytes(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
