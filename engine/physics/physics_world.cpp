@@ -59,9 +59,6 @@ const Primitive* mesh_source(const Collider& c, ShapeKind kind, Handle<Primitive
     return kind == ShapeKind::mesh ? primitive_of(c, cached) : nullptr;
 }
 
-// The shape fields other than scale, read straight from the collider (they
-// are plain members a game may write at any time). `primitive` is the
-// object's Primitive, read by meshes without triangles of their own.
 // The mass Bullet gets. Tiny masses are raised to a floor as before; a NaN, a
 // negative or an enormous one (whose forces overflow to inf within a step)
 // falls back to the default of 1, named in the log once.
@@ -94,6 +91,9 @@ Vec3 bounded_extent(Vec3 v, const Collider& c, const char* field) {
     return {bounded_extent(v.x, c, field), bounded_extent(v.y, c, field), bounded_extent(v.z, c, field)};
 }
 
+// The shape fields other than scale, read straight from the collider (they
+// are plain members a game may write at any time). `primitive` is the
+// object's Primitive, read by meshes without triangles of their own.
 void read_shape_fields(const Collider& c, ShapeKind kind, const Primitive* primitive, ShapeKey& k) {
     k.kind = kind;
     k.center = bounded_extent(c.center, c, "center");
