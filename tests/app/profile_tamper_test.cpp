@@ -33,6 +33,7 @@
 #include "game/profile/PlayerPref.hpp"
 #include "game/profile/Profile.hpp"
 #include "game/profile/ProfileKeys.hpp"
+#include "support/console_session.hpp"
 #include "support/raw_db.hpp"
 
 namespace {
@@ -245,28 +246,16 @@ std::vector<Key> catalogue() {
 long long saturated(long long v) { return std::clamp<long long>(v, INT_MIN, INT_MAX); }
 
 // A game session on a profile directory, driven through its console.
-class Game {
+class Game : public mf::test::ConsoleSession {
 public:
-    explicit Game(const fs::path& dir) {
-        game::PlayerPref::reset_for_tests();  // each session stands for a new process
-        mf::app::Options o;
-        o.profile_dir = dir;
-        session_ = std::make_unique<mf::app::Session>(o, out_, err_);
-    }
-    std::string run(std::string_view script) {
-        std::ostringstream out, err;
-        const bool ok = session_->console().execute_script(script, out, err);
-        EXPECT_TRUE(ok) << script << "\n" << err.str();
-        std::string s = out.str();
-        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-        return s;
-    }
-    std::string startup_messages() const { return err_.str(); }
-    void close() { session_.reset(); }
+    explicit Game(const fs::path& dir) : ConsoleSession(on(dir)) {}
 
 private:
-    std::ostringstream out_, err_;
-    std::unique_ptr<mf::app::Session> session_;
+    static mf::app::Options on(const fs::path& dir) {
+        mf::app::Options o;
+        o.profile_dir = dir;
+        return o;
+    }
 };
 
 // Menu, mission 1 with its ten kills and a headshot, the result panel, home.
@@ -328,7 +317,6 @@ TEST(ProfileTamper, EveryKeySurvivesTamperedValuesThroughAWholeMission) {
             Game g(dir.path());
             EXPECT_EQ(g.startup_messages(), "");  // odd rows are not a damaged file
             shown = play_mission_one(g);
-            g.close();
         }
 
         // What the game showed and used.

@@ -1,20 +1,29 @@
 #include "support/console_session.hpp"
 
+#include <utility>
+
 #include "engine/console/console.hpp"
 #include "game/profile/PlayerPref.hpp"
 
 namespace mf::test {
 
 namespace {
-app::Options test_options() {
-    game::PlayerPref::reset_for_tests();
+app::Options memory_profile() {
     app::Options o;
     o.memory_profile = true;
     return o;
 }
+
+app::Options fresh_process(app::Options o) {
+    game::PlayerPref::reset_for_tests();
+    return o;
+}
 }  // namespace
 
-ConsoleSession::ConsoleSession() : session_(std::make_unique<app::Session>(test_options(), sink_, sink_)) {}
+ConsoleSession::ConsoleSession() : ConsoleSession(memory_profile()) {}
+
+ConsoleSession::ConsoleSession(app::Options options)
+    : session_(std::make_unique<app::Session>(fresh_process(std::move(options)), sink_, err_)) {}
 
 ConsoleSession::~ConsoleSession() = default;
 
