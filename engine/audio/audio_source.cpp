@@ -21,7 +21,8 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
         .field("rolloff", &AudioSource::rolloff)
         .field("stereo_pan", &AudioSource::stereo_pan)
         .field("doppler_level", &AudioSource::doppler_level)
-        .field("bypass_effects", &AudioSource::bypass_effects);
+        .field("bypass_effects", &AudioSource::bypass_effects)
+        .field("ignore_listener_volume", &AudioSource::ignore_listener_volume);
     t.method("play", &AudioSource::play, expose_calls)
         .method("pause", &AudioSource::pause, expose_calls)
         .method("unpause", &AudioSource::unpause, expose_calls)
@@ -148,7 +149,7 @@ void AudioSource::track() {
 
 float effective_volume(const AudioSource& source) {
     const float v = std::isfinite(source.volume) ? std::clamp(source.volume, 0.f, 1.f) : 0.f;
-    return v * source.object().world().audio_volume();
+    return source.ignore_listener_volume ? v : v * source.object().world().audio_volume();
 }
 
 }  // namespace mf

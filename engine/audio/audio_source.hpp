@@ -42,6 +42,9 @@ public:
     float stereo_pan = 0;     // 2-D sources: -1 left .. 1 right
     float doppler_level = 1;  // kept for content; the mix has no doppler shift
     bool bypass_effects = false;  // kept for content; there are no effects to bypass
+    // Interface sounds (clicks, result stings) stay audible while the game
+    // mutes the world's audio volume for a pause or a result panel.
+    bool ignore_listener_volume = false;
 
     const AssetRef& clip() const { return clip_; }
     // A different clip stops the main voice; one-shots carry on.

@@ -25,8 +25,6 @@ void to_al(Vec3 v, ALfloat out[3]) {
     out[2] = -v.z;
 }
 
-float unit_gain(float v) { return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f; }
-
 }  // namespace
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string& error) {
@@ -104,7 +102,8 @@ void OpenAlBackend::sync(World& world, std::span<const Handle<AudioSource>> sour
 }
 
 void OpenAlBackend::place_listener(World& world) {
-    alListenerf(AL_GAIN, world.audio_volume());
+    // The world's volume is applied per source (some sources ignore it).
+    alListenerf(AL_GAIN, 1.f);
     ALfloat pos[3] = {0, 0, 0};
     ALfloat orientation[6] = {0, 0, -1, 0, 1, 0};
     // With no camera the listener stays at the origin looking down +Z.
@@ -151,7 +150,7 @@ OpenAlBackend::Output OpenAlBackend::start_output(const AudioSource& src, const 
 
 void OpenAlBackend::apply(const AudioSource& src, const Voice& voice, bool main, Output& out) {
     const ALuint s = out.source;
-    alSourcef(s, AL_GAIN, unit_gain(src.volume) * voice.volume_scale);
+    alSourcef(s, AL_GAIN, effective_volume(src) * voice.volume_scale);
     const float pitch = std::isfinite(src.pitch) ? src.pitch : 0.f;
     if (pitch < 0)
         log_once(fmt::format("audio-negpitch:{}", src.object().path()),

@@ -4,6 +4,15 @@
 
 namespace mf {
 
+namespace {
+Button::ClickFeedback& click_feedback() {
+    static Button::ClickFeedback fn;
+    return fn;
+}
+}  // namespace
+
+void Button::set_click_feedback(ClickFeedback fn) { click_feedback() = std::move(fn); }
+
 void Button::reflect(TypeBuilder<Button>& t) {
     t.field("interactable", &Button::interactable);
     t.field("normal_color", &Button::normal_color);
@@ -17,6 +26,7 @@ void Button::reflect(TypeBuilder<Button>& t) {
 
 void Button::click() {
     if (!accepts_input()) return;
+    if (const ClickFeedback& feedback = click_feedback()) feedback(*this);
     invoke_entries(on_click, {}, "Button '" + object().path() + "' on_click");
     // Copy: a listener may add or clear listeners.
     const auto listeners = listeners_;

@@ -30,6 +30,10 @@ public:
     // Taps and the console's `press PATH` land here. Ignored while the button
     // is not interactable or not live (inactive, disabled, being destroyed).
     void click();
+    // One feedback for every accepted click (the game plays its click sound
+    // there). It runs before the listeners, which may load another scene.
+    using ClickFeedback = std::function<void(const Button&)>;
+    static void set_click_feedback(ClickFeedback fn);
     // Hold-to-act buttons (fire, crouch) listen to these; same gating as click.
     void pointer_down();
     void pointer_up();

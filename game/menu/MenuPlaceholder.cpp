@@ -8,10 +8,15 @@
 namespace game {
 
 void MenuPlaceholder::reflect(mf::TypeBuilder<MenuPlaceholder>& t) {
+    t.field("music", &MenuPlaceholder::music);
     t.method("PlayMission1", &MenuPlaceholder::PlayMission1, mf::expose_widget | mf::expose_message);
 }
 
-void MenuPlaceholder::on_first_frame() { profile::load_look_sensitivity(); }
+void MenuPlaceholder::on_first_frame() {
+    profile::load_look_sensitivity();
+    profile::load_audio_settings();
+    if (mf::AudioSource* m = music.get(); m && PlayerPref::IsMusicOn) m->play();
+}
 
 void MenuPlaceholder::PlayMission1() {
     PlayerPref::LevelNo = PlayerPref::MissionNo = 1;

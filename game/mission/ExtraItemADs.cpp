@@ -28,6 +28,7 @@ void ExtraItemADs::reflect(mf::TypeBuilder<ExtraItemADs>& t) {
         .field("RateusWindow", &ExtraItemADs::RateusWindow)
         .field("AudioHeadShoot", &ExtraItemADs::AudioHeadShoot)
         .field("AudioSwipe", &ExtraItemADs::AudioSwipe)
+        .field("modal_dim", &ExtraItemADs::modal_dim)
         .method("EnjoyingWindwoAnimate_in", &ExtraItemADs::EnjoyingWindwoAnimate_in, calls)
         .method("EnjoyingWindwoAnimate_out", &ExtraItemADs::EnjoyingWindwoAnimate_out, calls)
         .method("RateusAnimate_in", &ExtraItemADs::RateusAnimate_in, calls)
@@ -36,15 +37,30 @@ void ExtraItemADs::reflect(mf::TypeBuilder<ExtraItemADs>& t) {
         .method("headshoot_out", &ExtraItemADs::headshoot_out, calls);
 }
 
-void ExtraItemADs::EnjoyingWindwoAnimate_in() { slide(EnjoyingWindow, true); }
-void ExtraItemADs::EnjoyingWindwoAnimate_out() { slide(EnjoyingWindow, false); }
+void ExtraItemADs::EnjoyingWindwoAnimate_in() {
+    dim(true);
+    slide(EnjoyingWindow, true);
+}
+
+void ExtraItemADs::EnjoyingWindwoAnimate_out() {
+    slide(EnjoyingWindow, false);
+    dim(false);
+}
 
 void ExtraItemADs::RateusAnimate_in() {
     slide(EnjoyingWindow, false);
     slide(RateusWindow, true);
+    dim(true);
 }
 
-void ExtraItemADs::RateusAnimate_out() { slide(RateusWindow, false); }
+void ExtraItemADs::RateusAnimate_out() {
+    slide(RateusWindow, false);
+    dim(false);
+}
+
+void ExtraItemADs::dim(bool on) {
+    if (mf::SceneObject* d = modal_dim.get()) d->set_active(on);
+}
 
 void ExtraItemADs::headshoot_in() {
     play(AudioHeadShoot);

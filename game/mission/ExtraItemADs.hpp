@@ -18,6 +18,8 @@ public:
     mf::Handle<mf::SceneObject> RateusWindow;
     mf::Handle<mf::AudioSource> AudioHeadShoot;
     mf::Handle<mf::AudioSource> AudioSwipe;
+    // Dims what lies beneath while a rating window is open (and takes its taps).
+    mf::Handle<mf::SceneObject> modal_dim;
 
     void EnjoyingWindwoAnimate_in();
     void EnjoyingWindwoAnimate_out();
@@ -25,6 +27,9 @@ public:
     void RateusAnimate_out();
     void headshoot_in();
     void headshoot_out();
+
+private:
+    void dim(bool on);
 };
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "game/profile/PlayerPref.hpp"
 #include "game/profile/Profile.hpp"
 #include "game/profile/ProfileKeys.hpp"
+#include "game/ui/UiSound.hpp"
 
 namespace game {
 
@@ -53,7 +54,10 @@ void GP_manager::reflect(mf::TypeBuilder<GP_manager>& t) {
         .field("armortime", &GP_manager::armortime)
         .field("bulletLeft", &GP_manager::bulletLeft)
         .field("info", &GP_manager::info)
-        .field("hints", &GP_manager::hints);
+        .field("hints", &GP_manager::hints)
+        .field("settings_panel", &GP_manager::settings_panel)
+        .field("complete_sting", &GP_manager::complete_sting)
+        .field("fail_sting", &GP_manager::fail_sting);
     constexpr unsigned widget = mf::expose_widget | mf::expose_message;
     constexpr unsigned timed = mf::expose_timed | mf::expose_message;
     t.method("assigntotaleneimie", &GP_manager::assigntotaleneimie, mf::expose_message)
@@ -101,13 +105,16 @@ void GP_manager::on_first_frame() {
     PP::TotalDoller = profile::balance(profile::store().get_int(keys::TotalDoller));
     PP::TotalMedal = profile::balance(profile::store().get_int(keys::TotalMedal));
     PP::is_apply_chang = is_apply_change;
+    // The music waits for the setting rather than playing on awake.
+    profile::load_audio_settings();
+    if (mf::AudioSource* music = GPGamePause.music.get(); music && PP::IsMusicOn) music->play();
     if (mf::Slider* slider = GPZoom.ZoomSlider.get()) {
         const mf::Handle<GP_manager> self(this);
         slider->add_listener([self](float) {
             if (GP_manager* m = self.get()) m->ValueChangeCheck();
         });
     }
-    set_text(GPMain.TxtKill, std::to_string(PP::KillEnemy) + "/" + std::to_string(PP::TotalEnemy));
+    set_text(GPMain.TxtKill, kills_text());
     bulletLeft = PP::BulletLeft + 1;
     set_text(GPMain.TxtCash, std::to_string(PP::TotalDoller));
     set_text(GPMain.TxtMedal, std::to_string(PP::TotalMedal));
@@ -185,7 +192,7 @@ void GP_manager::Timeover(mf::Vec3 point) {
 // Kills and completion
 
 void GP_manager::KillEnemy() {
-    set_text(GPMain.TxtKill, std::to_string(PP::KillEnemy) + "/" + std::to_string(PP::TotalEnemy));
+    set_text(GPMain.TxtKill, kills_text());
     const std::string best = keys::BestKillsInMission(PP::MissionNo);
     if (profile::store().get_int(best) < PP::KillEnemy) profile::write_int(best, PP::KillEnemy);
     SaveTotalEnemiesKillInAllMission();
@@ -237,6 +244,10 @@ void GP_manager::saveTotalTime() {
     profile::write_float(keys::TotalTimePlayed, PP::TotalTimePlayed);
 }
 
+std::string GP_manager::kills_text() {
+    return std::to_string(PP::KillEnemy) + "/" + std::to_string(PP::TotalEnemy);
+}
+
 std::string GP_manager::random_hint() const {
     if (hints.empty()) return {};
     return hints[static_cast<std::size_t>(mf::game_rng().range(0, static_cast<int>(hints.size())))];
@@ -273,8 +284,10 @@ void GP_manager::GameCompleted() {
     show(GPMain.FPSMenu, false);
     set_text(GPGameCompleted.Hint, random_hint());
     set_text(GPGameCompleted.TxtQuest, std::to_string(PP::TotalQuest));
+    set_text(GPGameCompleted.kills, kills_text());
     pay_reward(GPGameCompleted.TxtCash.get(), GPGameCompleted.TxtDollor.get());
     show_result_counts(GPGameCompleted.TxtGarnade.get(), GPGameCompleted.TxtArmor.get());
+    ui_sound::play(complete_sting.name);
     mf::set_time_scale(0);
 }
 
@@ -291,8 +304,10 @@ void GP_manager::GameOver() {
     show(GPGameOver.GameOver, true);
     set_text(GPGameOver.Hint, random_hint());
     set_text(GPGameOver.Quest, std::to_string(PP::TotalQuest));
+    set_text(GPGameOver.kills, kills_text());
     pay_reward(GPGameOver.Cash.get(), GPGameOver.TxtDollor.get());
     show_result_counts(GPGameOver.TxtGarnade.get(), GPGameOver.TxtArmor.get());
+    ui_sound::play(fail_sting.name);
     mf::set_time_scale(0);
 }
 
@@ -316,8 +331,10 @@ void GP_manager::Health(float health) {
     if (simple) simple->set_active(normal);
     if (glow) glow->set_active(!normal);
     show(GPMain.healthanimation, !normal);
-    if (simple)
-        if (auto* img = simple->get<mf::Image>()) img->set_fill_amount(static_cast<float>(PP::Health) * 0.01f);
+    // The warning bar shows the same amount, so a red bar is never a full one.
+    for (mf::SceneObject* part : {simple, glow})
+        if (part)
+            if (auto* img = part->get<mf::Image>()) img->set_fill_amount(static_cast<float>(PP::Health) * 0.01f);
 }
 
 void GP_manager::Ammo() {
@@ -513,11 +530,18 @@ void GP_manager::EnjoyingWindow_out() { call_sibling("ExtraItemADs", "EnjoyingWi
 
 void GP_manager::setting() {
     // Opened from a paused or finished mission, closing must not restart time.
-    scale_before_settings_ = mf::time_scale();
+    if (!settings_open_) scale_before_settings_ = mf::time_scale();
+    settings_open_ = true;
     mf::set_time_scale(0);
+    show(settings_panel, true);
 }
 
-void GP_manager::unsetting() { mf::set_time_scale(scale_before_settings_); }
+void GP_manager::unsetting() {
+    show(settings_panel, false);
+    if (!settings_open_) return;
+    settings_open_ = false;
+    mf::set_time_scale(scale_before_settings_);
+}
 
 void GP_manager::call_sibling(std::string_view type, std::string_view method) {
     const mf::TypeInfo* t = mf::TypeRegistry::instance().find(type);

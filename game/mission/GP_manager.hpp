@@ -31,6 +31,11 @@ public:
     int bulletLeft = 0;
     mf::Handle<AllMissionInfo> info;
     std::vector<std::string> hints;
+    // The in-mission settings panel that `setting` opens and `unsetting` closes.
+    mf::Handle<mf::SceneObject> settings_panel;
+    // Stings of the completion and failure panels.
+    mf::AssetRef complete_sting;
+    mf::AssetRef fail_sting;
 
     void on_first_frame() override;
     void on_frame() override;
@@ -89,6 +94,7 @@ public:
     bool completing() const { return completing_; }
 
 private:
+    static std::string kills_text();
     std::string random_hint() const;
     void show_result_counts(mf::Text* garnade, mf::Text* armor);
     int pay_reward(mf::Text* cash, mf::Text* balance);
@@ -103,6 +109,7 @@ private:
     bool time_saved_ = false;
     bool time_red_ = false;
     float scale_before_settings_ = 1;
+    bool settings_open_ = false;
 };
 
 }  // namespace game

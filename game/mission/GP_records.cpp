@@ -45,7 +45,8 @@ void GP_GameComplete::reflect(mf::RecordBuilder<GP_GameComplete>& r) {
         .field("TxtGarnade", &GP_GameComplete::TxtGarnade)
         .field("TxtDollor", &GP_GameComplete::TxtDollor)
         .field("tutorial", &GP_GameComplete::tutorial)
-        .field("Gamecompleted", &GP_GameComplete::Gamecompleted);
+        .field("Gamecompleted", &GP_GameComplete::Gamecompleted)
+        .field("kills", &GP_GameComplete::kills);
 }
 
 void GP_GamePause::reflect(mf::RecordBuilder<GP_GamePause>& r) {
@@ -59,7 +60,8 @@ void GP_GameOver::reflect(mf::RecordBuilder<GP_GameOver>& r) {
         .field("Hint", &GP_GameOver::Hint)
         .field("TxtArmor", &GP_GameOver::TxtArmor)
         .field("TxtGarnade", &GP_GameOver::TxtGarnade)
-        .field("TxtDollor", &GP_GameOver::TxtDollor);
+        .field("TxtDollor", &GP_GameOver::TxtDollor)
+        .field("kills", &GP_GameOver::kills);
 }
 
 void GP_MissionInfo::reflect(mf::RecordBuilder<GP_MissionInfo>& r) {

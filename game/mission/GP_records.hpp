@@ -36,6 +36,7 @@ struct GP_GameComplete {
     static constexpr const char* type_name = "GP_GameComplete";
     Handle<mf::Text> TxtCash, TxtQuest, Hint, TxtArmor, TxtGarnade, TxtDollor;
     Handle<SceneObject> tutorial, Gamecompleted;
+    Handle<mf::Text> kills;  // kills "/" enemies of the mission
     static void reflect(mf::RecordBuilder<GP_GameComplete>& r);
 };
 
@@ -51,6 +52,7 @@ struct GP_GameOver {
     static constexpr const char* type_name = "GP_GameOver";
     Handle<SceneObject> GameOver;
     Handle<mf::Text> Cash, Quest, Hint, TxtArmor, TxtGarnade, TxtDollor;
+    Handle<mf::Text> kills;
     static void reflect(mf::RecordBuilder<GP_GameOver>& r);
 };
 

@@ -496,7 +496,7 @@ void FPSPlayer::ApplyDamage(float damage, mf::Handle<mf::SceneObject> attacker, 
     mirror_health();
 
     if (!blockState) {
-        painFadeColor = PainColor.with_alpha(std::clamp(damage * 0.5f, 0.f, 1.f));
+        painFadeColor = PainColor.with_alpha(PainFade::strength_for_damage(damage));
         pain_flash(painFadeColor);
     }
     choose_pain_sound(damage);

@@ -1,5 +1,7 @@
 #include "game/player/PainFade.hpp"
 
+#include <cmath>
+
 #include "engine/core/world.hpp"
 #include "engine/render/overlay_image.hpp"
 
@@ -7,6 +9,18 @@ namespace game {
 
 void PainFade::reflect(mf::TypeBuilder<PainFade>& t) {
     t.field("painFadeObj", &PainFade::painFadeObj);
+}
+
+float PainFade::strength_for_damage(float damage) {
+    if (!std::isfinite(damage) || damage <= 0) return 0.f;
+    return mf::clamp01(0.2f + damage * 0.03f);
+}
+
+float PainFade::edge_weight(float u, float v) {
+    const float x = u * 2.f - 1.f, y = v * 2.f - 1.f;
+    const float r = std::sqrt(x * x + y * y);  // 1 at the middle of an edge, 1.41 in a corner
+    const float t = mf::clamp01((r - 0.45f) / (1.3f - 0.45f));
+    return t * t * (3.f - 2.f * t);
 }
 
 float PainFade::faded_alpha(float start_alpha, float elapsed, float length) {
@@ -23,11 +37,17 @@ void PainFade::FadeIn(mf::Color color, mf::AssetRef /*fadeTexture*/, float fadeL
     obj->transform().set_position({0.5f, 0.5f, 1000.f});
     color_ = color;
     start_alpha_ = mf::clamp01(color.a);
-    // A hit for several points would otherwise paint the view opaque.
-    if (!texture_) texture_ = mf::create_texture(1, 1);
+    // The vignette is painted once in the flash colour; the fade only changes
+    // the image's tint.
+    if (!texture_) texture_ = mf::create_texture(vignette_size, vignette_size);
+    const float n = static_cast<float>(vignette_size - 1);
+    for (int y = 0; y < vignette_size; ++y)
+        for (int x = 0; x < vignette_size; ++x)
+            texture_->set_pixel(x, y, color_.with_alpha(edge_weight(static_cast<float>(x) / n, static_cast<float>(y) / n)));
+    texture_->apply();
     mf::OverlayImage* image = obj->get<mf::OverlayImage>();
     if (!image) image = obj->add_component<mf::OverlayImage>();
-    image->color = mf::Color::white();
+    image_ = mf::Handle<mf::OverlayImage>(image);
     image->set_texture(texture_);
     paint(start_alpha_);
     mf::world().scheduler().stop(*this, "fade");
@@ -36,8 +56,7 @@ void PainFade::FadeIn(mf::Color color, mf::AssetRef /*fadeTexture*/, float fadeL
 
 void PainFade::paint(float alpha) {
     alpha_ = alpha;
-    texture_->set_pixel(0, 0, color_.with_alpha(alpha));
-    texture_->apply();
+    if (mf::OverlayImage* image = image_.get()) image->color = mf::Color::white().with_alpha(alpha);
 }
 
 mf::Routine PainFade::fade(float fadeLength) {

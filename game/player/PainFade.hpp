@@ -1,12 +1,14 @@
 #pragma once
-// PainFade: the red flash over the view when the player is hurt. Lives on a
-// fresh instance of the pain flash template; FadeIn paints it and fades it
-// out, then destroys the instance.
+// PainFade: the red flash at the edges of the view when the player is hurt.
+// Lives on a fresh instance of the pain flash template; FadeIn paints an edge
+// vignette whose strength is the colour's alpha, fades it out, then destroys
+// the instance. The centre of the view always stays clear.
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/types.hpp"
 #include "engine/math/math.hpp"
+#include "engine/render/overlay_image.hpp"
 #include "engine/render/texture.hpp"
 
 namespace game {
@@ -25,6 +27,13 @@ public:
 
     // The alpha after `elapsed` of `length` seconds, from a start alpha.
     static float faded_alpha(float start_alpha, float elapsed, float length);
+    // Flash strength for a hit: a scratch shows faintly, about 27 points and
+    // more give the full vignette.
+    static float strength_for_damage(float damage);
+    // Vignette coverage at a point of the view, (0,0)..(1,1): 0 in the
+    // middle, rising towards the edges and corners.
+    static float edge_weight(float u, float v);
+    static constexpr int vignette_size = 64;
     // The alpha currently painted (for tests and tools).
     float current_alpha() const { return alpha_; }
     const mf::TexturePtr& texture() const { return texture_; }
@@ -37,6 +46,7 @@ private:
     float start_alpha_ = 0;
     float alpha_ = 0;
     mf::TexturePtr texture_;
+    mf::Handle<mf::OverlayImage> image_;
 };
 
 }  // namespace game

@@ -48,6 +48,11 @@ float sensitivity(float stored, float lo, float hi, float fallback) {
 
 float time_played(float stored) { return std::isfinite(stored) && stored >= 0 ? stored : 0.f; }
 
+void load_audio_settings() {
+    PlayerPref::IsSoundOn = store().get_int(keys::sound, 1) == 1;
+    PlayerPref::IsMusicOn = store().get_int(keys::music, 1) == 1;
+}
+
 void load_look_sensitivity() {
     const float stored = store().get_float(keys::sensivity, kSensitivityDefault);
     PlayerPref::Sensitivity = sensitivity(stored, kSensitivityMin, kSensitivityMax, kSensitivityDefault);

@@ -34,5 +34,7 @@ float time_played(float stored);                          // finite and >= 0, el
 // mirrored into the cross-scene record where the look component reads it.
 inline constexpr float kSensitivityMin = 0.f, kSensitivityMax = 10.f, kSensitivityDefault = 1.f;
 void load_look_sensitivity();
+// "sound" and "music" (1 = on; a fresh profile has both on) into the record.
+void load_audio_settings();
 
 }  // namespace game::profile

@@ -402,15 +402,22 @@ TEST_F(AudioTest, ClipRegistryRefusesUnusableLengths) {
     }
 }
 
-TEST_F(AudioTest, EffectiveVolumeScalesByTheGlobalVolume) {
+TEST_F(AudioTest, EffectiveVolumeScalesByTheGlobalVolumeUnlessTheSourceIgnoresIt) {
     AudioSource& src = make_source();
-    const std::array<std::array<float, 3>, 4> cases{{
-        {1, 1, 1}, {0.5f, 0.5f, 0.25f}, {2, 0.5f, 0.5f}, {0.8f, 0, 0},  // source, global, heard
-    }};
-    for (const auto& [source, global, heard] : cases) {
-        src.volume = source;
-        world_.set_audio_volume(global);
-        EXPECT_FLOAT_EQ(effective_volume(src), heard);
+    struct Case {
+        float source, global;
+        bool ignore;
+        float heard;
+    } cases[] = {
+        {1, 1, false, 1}, {0.5f, 0.5f, false, 0.25f}, {2, 0.5f, false, 0.5f}, {0.8f, 0, false, 0},
+        // An interface sound over a muted pause or result panel.
+        {0.8f, 0, true, 0.8f}, {2, 0.5f, true, 1}, {std::nanf(""), 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        src.volume = c.source;
+        src.ignore_listener_volume = c.ignore;
+        world_.set_audio_volume(c.global);
+        EXPECT_FLOAT_EQ(effective_volume(src), c.heard) << c.source << " " << c.global << " " << c.ignore;
     }
 }
 

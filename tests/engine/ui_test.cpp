@@ -206,7 +206,16 @@ TEST_F(UiTest, ToggleFiresOnlyOnRealChange) {
 
 // --- Button ------------------------------------------------------------------
 
-TEST_F(UiTest, ButtonRunsTypedDataListenersThenCodeListenersInOrder) {
+// The click feedback is process-wide; each test that sets one clears it again.
+struct ClickFeedbackScope {
+    ClickFeedbackScope() {
+        Button::set_click_feedback([](const Button& b) { journal().push_back("feedback " + b.object().name()); });
+    }
+    ~ClickFeedbackScope() { Button::set_click_feedback(nullptr); }
+};
+
+TEST_F(UiTest, ButtonRunsFeedbackThenTypedDataListenersThenCodeListenersInOrder) {
+    const ClickFeedbackScope feedback;
     SceneObject& other = w.create_object("Other");
     Button& b = button("B", canvas("C"), {100, 100});
     b.on_click = {entry(target, "take_int", ArgKind::int_), entry(target, "take_string", ArgKind::string),
@@ -219,7 +228,7 @@ TEST_F(UiTest, ButtonRunsTypedDataListenersThenCodeListenersInOrder) {
     b.add_listener([] { journal().push_back("code 1"); });
     b.add_listener([] { journal().push_back("code 2"); });
     b.click();
-    EXPECT_EQ(journal(), (std::vector<std::string>{"int 3", "string menu", "bool true", "object Other", "ping",
+    EXPECT_EQ(journal(), (std::vector<std::string>{"feedback B", "int 3", "string menu", "bool true", "object Other", "ping",
                                                    "code 1", "code 2"}));
 }
 
@@ -234,6 +243,7 @@ TEST_F(UiTest, ButtonIgnoresClicksWhenItCannotBeUsed) {
         {"parent inactive", [](Button& b) { b.object().parent()->set_active(false); }},
         {"component disabled", [](Button& b) { b.set_enabled(false); }},
     };
+    const ClickFeedbackScope feedback;  // a refused click makes no sound either
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         journal().clear();

@@ -376,7 +376,7 @@ TEST(PainFadeAlpha, ClampedAndLinearToZero) {
             << c.start << " at " << c.elapsed << "/" << c.length;
 }
 
-TEST(PainFadeFlash, AStrongHitFadesFromAtMostOpaqueToNothingThenGoes) {
+TEST(PainFadeFlash, AStrongHitPaintsTheEdgesFadesToNothingThenGoes) {
     mf::World world(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
     mf::SceneObject& flash = world.create_object("PainFade");
     PainFade* fade = flash.add_component<PainFade>();
@@ -387,8 +387,14 @@ TEST(PainFadeFlash, AStrongHitFadesFromAtMostOpaqueToNothingThenGoes) {
     ASSERT_NE(flash.get<mf::OverlayImage>(), nullptr);
     texture = fade->texture();
     ASSERT_TRUE(texture);
-    EXPECT_FLOAT_EQ(fade->texture()->get_pixel(0, 0).a, 1.f);
-    EXPECT_FLOAT_EQ(fade->texture()->get_pixel(0, 0).r, 0.8f);
+    // A vignette: full in the corners, part-way at the middle of an edge, clear in the middle.
+    const int n = PainFade::vignette_size;
+    EXPECT_FLOAT_EQ(texture->get_pixel(0, 0).a, 1.f);
+    EXPECT_FLOAT_EQ(texture->get_pixel(0, 0).r, 0.8f);
+    EXPECT_GT(texture->get_pixel(0, n / 2).a, 0.5f);
+    EXPECT_LT(texture->get_pixel(0, n / 2).a, 1.f);
+    EXPECT_EQ(texture->get_pixel(n / 2, n / 2).a, 0.f);
+    EXPECT_FLOAT_EQ(flash.get<mf::OverlayImage>()->color.a, 1.f);  // strength, clamped
 
     float last = fade->current_alpha();
     int frames = 0;
@@ -400,7 +406,7 @@ TEST(PainFadeFlash, AStrongHitFadesFromAtMostOpaqueToNothingThenGoes) {
         last = fade->current_alpha();
     }
     EXPECT_FALSE(handle) << "the fade object is destroyed at the end";
-    EXPECT_EQ(texture->get_pixel(0, 0).a, 0.f);
+    EXPECT_LT(last, 0.05f);
     EXPECT_NEAR(frames * kFrame, 0.75, 3 * kFrame);
 }
 

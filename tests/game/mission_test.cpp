@@ -19,8 +19,8 @@ TEST_F(MissionTest, TenKillsCompleteTheMissionAndPay32) {
     EXPECT_TRUE(active("HUD/Gamecompleted/tutorial"));  // first mission
     EXPECT_FALSE(active("HUD/Menu_main/Menu"));
     EXPECT_EQ(run("pref TotalDoller"), "32");
-    EXPECT_EQ(text("HUD/Gamecompleted/TxtCash"), "+32");
-    EXPECT_EQ(text("HUD/Gamecompleted/TxtDollor"), "32");
+    EXPECT_EQ(text("HUD/Gamecompleted/Reward/Value"), "+32");
+    EXPECT_EQ(text("HUD/Gamecompleted/Balance/Value"), "32");
     EXPECT_EQ(text("HUD/Menu_main/TxtKill"), "10/10");
     EXPECT_EQ(mf::time_scale(), 0.f);
     EXPECT_EQ(world().audio_volume(), 0.f);
@@ -40,7 +40,7 @@ TEST_F(MissionTest, DeathAfterThreeKillsFailsAndPays18Once) {
     run("wait 1; wait 2");
     EXPECT_TRUE(active("HUD/GameOver"));
     EXPECT_EQ(run("pref TotalDoller"), "18");
-    EXPECT_EQ(text("HUD/GameOver/Cash"), "+18");
+    EXPECT_EQ(text("HUD/GameOver/Reward/Value"), "+18");
     auto* effect = mf::main_camera(world())->object().get<mf::ColorCorrectionEffect>();
     EXPECT_TRUE(effect->enabled());
     // A failed mission adds no play time and unlocks nothing.
@@ -202,7 +202,7 @@ TEST_F(MissionTest, RefusedRewardWriteStillFinishesTheResultPanel) {
     EXPECT_TRUE(active("HUD/Gamecompleted"));
     EXPECT_EQ(mf::time_scale(), 0.f);
     EXPECT_EQ(PlayerPref::TotalDoller, 32);
-    EXPECT_EQ(text("HUD/Gamecompleted/TxtDollor"), "32");
+    EXPECT_EQ(text("HUD/Gamecompleted/Balance/Value"), "32");
     EXPECT_TRUE(log.contains("writing 'TotalDoller' failed"));
     EXPECT_EQ(store().get_int(keys::TotalDoller), 32);
     store().flush();
@@ -252,7 +252,7 @@ TEST_F(MissionTest, EditedBalancesAndCountersStayInIntRange) {
         EXPECT_EQ(text("HUD/Menu_main/TxtGarnade"), mf::pad2(c.shown));
         run("call GP_Manager GP_manager SaveTotalHeadShoot \"HeadShot\"; kill 10; wait 3");
         EXPECT_EQ(store().get_int(keys::TotalDoller), c.dollars_after);
-        EXPECT_EQ(text("HUD/Gamecompleted/TxtDollor"), std::to_string(c.dollars_after));
+        EXPECT_EQ(text("HUD/Gamecompleted/Balance/Value"), std::to_string(c.dollars_after));
         EXPECT_EQ(store().get_int(keys::TotalKillsAllMissions), c.counter_after);
         EXPECT_EQ(store().get_int(keys::KillsByWeapon("Sniper")), c.counter_after);
         EXPECT_EQ(store().get_int(keys::TotalShot("HeadShot")), c.headshots_after);

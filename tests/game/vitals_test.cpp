@@ -174,10 +174,10 @@ TEST_F(Vitals, AHitKicksTheView) {
     EXPECT_GE(kicked, 3);  // both drawn angles are zero only rarely
 }
 
-TEST_F(Vitals, PainFlashAlphaIsClamped) {
+TEST_F(Vitals, PainFlashStrengthFollowsTheDamageUpToFull) {
     struct Case {
         float damage, alpha;
-    } cases[] = {{0.5f, 0.25f}, {1.f, 0.5f}, {10.f, 1.f}, {80.f, 1.f}};
+    } cases[] = {{0.5f, 0.215f}, {1.f, 0.23f}, {10.f, 0.5f}, {20.f, 0.8f}, {30.f, 1.f}, {80.f, 1.f}};
     start();
     for (const Case& c : cases) {
         player().hitPoints = 100;
