@@ -59,18 +59,40 @@ const Primitive* mesh_source(const Collider& c, ShapeKind kind, Handle<Primitive
     return kind == ShapeKind::mesh ? primitive_of(c, cached) : nullptr;
 }
 
-// The mass Bullet gets. Tiny masses are raised to a floor as before; a NaN, a
-// negative or an enormous one (whose forces overflow to inf within a step)
-// falls back to the default of 1, named in the log once.
-constexpr float kMinMass = 1e-4f;
-constexpr float kMaxMass = 1e9f;
+float body_mass(const Rigidbody& rb) { return rb.effective_mass(); }
 
-float body_mass(const Rigidbody& rb) {
-    const float m = rb.mass;
-    if (m >= 0.f && m <= kMaxMass) return std::max(m, kMinMass);
-    const std::string where = rb.object().path() + ": Rigidbody.mass";
-    log_once("physics:mass:" + where, where + " " + std::to_string(m) + " is out of range; 1 is used");
-    return 1.f;
+// A negative size is no size (the shape would be built from its magnitude):
+// the field is refused with one log line and keeps the size the shape was
+// built with, or the type's default before the first build.
+void refuse_negative(float& field, float kept, const Collider& c, const char* name) {
+    if (!(field < 0.f)) return;
+    const std::string where = c.object().path() + ": " + c.type().name + "." + name;
+    log_once("physics:negative:" + where, where + " " + std::to_string(field) + " is negative; " +
+                                              std::to_string(kept) + " is kept");
+    field = kept;
+}
+
+void refuse_negative_sizes(Collider& c, ShapeKind kind, const ShapeKey* built) {
+    const auto kept = [&](int axis, float fallback) {
+        return built && built->dims[axis] >= 0.f ? built->dims[axis] : fallback;
+    };
+    switch (kind) {
+    case ShapeKind::box: {
+        auto& box = static_cast<BoxCollider&>(c);
+        for (int i = 0; i < 3; ++i) refuse_negative(box.size[i], kept(i, BoxCollider::kDefaultSize), c, "size");
+        break;
+    }
+    case ShapeKind::sphere:
+        refuse_negative(static_cast<SphereCollider&>(c).radius, kept(0, SphereCollider::kDefaultRadius), c, "radius");
+        break;
+    case ShapeKind::capsule: {
+        auto& cap = static_cast<CapsuleCollider&>(c);
+        refuse_negative(cap.radius, kept(0, CapsuleCollider::kDefaultRadius), c, "radius");
+        refuse_negative(cap.height, kept(1, CapsuleCollider::kDefaultHeight), c, "height");
+        break;
+    }
+    case ShapeKind::mesh: break;
+    }
 }
 
 // Collider fields are plain members a console `set` or a script may fill with
@@ -545,8 +567,9 @@ void PhysicsWorld::sync_fields() {
 }
 
 void PhysicsWorld::sync_collider(ColliderEntry& e) {
-    const Collider* c = e.handle.get();
+    Collider* c = e.handle.get();
     if (!c) return;
+    refuse_negative_sizes(*c, e.kind, e.built ? &e.shape_key : nullptr);
     const SceneObject& o = c->object();
     const std::uint64_t sig = chain_signature(o);
     bool moved = sig != e.chain_sig;

@@ -1,8 +1,11 @@
 #include "engine/physics/rigidbody.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
+#include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -36,7 +39,24 @@ Vec3 closest_point(const Collider& c, Vec3 p) {
     return tr.transform_point(q + c.center);
 }
 
+// Tiny masses are raised to a floor; an enormous one would overflow its
+// forces to inf within a step.
+constexpr float kMinMass = 1e-4f;
+constexpr float kMaxMass = 1e9f;
+
 }  // namespace
+
+float Rigidbody::effective_mass() const {
+    if (mass >= 0.f && mass <= kMaxMass) return std::max(mass, kMinMass);
+    // Said once per body and value, wherever the body moves in the hierarchy.
+    const auto bits = std::bit_cast<std::uint32_t>(mass);
+    if (!refused_mass_said_ || bits != refused_mass_bits_) {
+        refused_mass_said_ = true;
+        refused_mass_bits_ = bits;
+        log_engine("{}: Rigidbody.mass {} is out of range; 1 is used", object().path(), mass);
+    }
+    return 1.f;
+}
 
 void Rigidbody::reflect(TypeBuilder<Rigidbody>& t) {
     t.field("mass", &Rigidbody::mass)

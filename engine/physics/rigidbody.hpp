@@ -2,6 +2,8 @@
 // Rigidbody: makes its object (and the colliders below it) a simulated body.
 // Force calls accumulate and apply at the start of the next step, after any
 // velocity write, so writing a velocity never drops a pending impulse.
+#include <cstdint>
+
 #include "engine/core/component.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/math/math.hpp"
@@ -22,6 +24,11 @@ public:
     float drag = 0.f;
     float angular_drag = 0.f;
     bool continuous = false;  // swept-sphere CCD for small fast bodies
+
+    // The mass the simulation uses: `mass` raised to a small floor, or 1 for a
+    // NaN, negative or enormous one (said once in the log). Code that derives
+    // forces from the mass reads this, not the field.
+    float effective_mass() const;
 
     Vec3 velocity() const { return velocity_; }
     void set_velocity(Vec3 v);
@@ -57,6 +64,8 @@ private:
     Vec3 angular_velocity_{0.f};
     bool velocity_written_ = false;
     Pending pending_;
+    mutable bool refused_mass_said_ = false;
+    mutable std::uint32_t refused_mass_bits_ = 0;
 };
 
 }  // namespace mf

@@ -13,7 +13,8 @@ class BoxCollider : public Collider {
 public:
     static constexpr const char* type_name = "BoxCollider";
     static void reflect(TypeBuilder<BoxCollider>& t);
-    Vec3 size{1.f, 1.f, 1.f};
+    static constexpr float kDefaultSize = 1.f;
+    Vec3 size{kDefaultSize};
     Bounds local_bounds() const override;
 };
 
@@ -21,7 +22,8 @@ class SphereCollider : public Collider {
 public:
     static constexpr const char* type_name = "SphereCollider";
     static void reflect(TypeBuilder<SphereCollider>& t);
-    float radius = 0.5f;
+    static constexpr float kDefaultRadius = 0.5f;
+    float radius = kDefaultRadius;
     Bounds local_bounds() const override;
 };
 
@@ -30,8 +32,10 @@ class CapsuleCollider : public Collider {
 public:
     static constexpr const char* type_name = "CapsuleCollider";
     static void reflect(TypeBuilder<CapsuleCollider>& t);
-    float radius = 0.5f;
-    float height = 2.f;
+    static constexpr float kDefaultRadius = 0.5f;
+    static constexpr float kDefaultHeight = 2.f;
+    float radius = kDefaultRadius;
+    float height = kDefaultHeight;
     Bounds local_bounds() const override;
 };
 

@@ -1,9 +1,14 @@
 // Body dynamics: gravity, deferred forces, blasts, friction, carrying,
 // teleports and stepping.
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -362,6 +367,49 @@ TEST_F(PhysicsBodyTest, OutOfRangeShapeExtentsDoNotPoisonQueries) {
         w.destroy(&ball.object());
         frames(1);
     }
+}
+
+// A negative size is no size: the field is refused and keeps what the shape
+// was built with (the default before any build), said once; the mass the
+// simulation uses is readable for code that derives forces from it.
+TEST_F(PhysicsBodyTest, NegativeSizesAreRefusedAndTheBuiltSizeKept) {
+    struct Case {
+        const char* what;
+        bool built_first;
+        float expected;
+        std::function<float&(SceneObject&)> field;
+    } cases[] = {
+        {"box size", true, 2.f, [](SceneObject& o) -> float& { return o.add_component<BoxCollider>()->size.x; }},
+        {"sphere radius", true, 2.f, [](SceneObject& o) -> float& { return o.add_component<SphereCollider>()->radius; }},
+        {"capsule radius", true, 2.f,
+         [](SceneObject& o) -> float& { return o.add_component<CapsuleCollider>()->radius; }},
+        {"capsule height", true, 2.f,
+         [](SceneObject& o) -> float& { return o.add_component<CapsuleCollider>()->height; }},
+        {"capsule radius before any build", false, CapsuleCollider::kDefaultRadius,
+         [](SceneObject& o) -> float& { return o.add_component<CapsuleCollider>()->radius; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        const int sink = Log::instance().add_sink([&](std::string_view l) { lines.emplace_back(l); });
+        SceneObject& o = w.create_object(c.what);  // each its own log line
+        float& field = c.field(o);
+        field = 2.f;
+        if (c.built_first) frames(1);
+        field = -2.5f;
+        frames(3);
+        Log::instance().remove_sink(sink);
+        EXPECT_FLOAT_EQ(field, c.expected);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("is negative") != std::string::npos; }),
+                  1);
+        w.destroy(&o);
+        frames(1);
+    }
+    Rigidbody& rb = body("Ball", {0, 2, 0}, true, 1e38f);
+    EXPECT_EQ(rb.effective_mass(), 1.f);
+    rb.mass = 3;
+    EXPECT_EQ(rb.effective_mass(), 3.f);
 }
 
 }  // namespace
