@@ -654,11 +654,12 @@ void FPSPlayer::update_bullet_time() {
 
 void FPSPlayer::update_menu_key() {
     MainMenu* menu = MainMenuComponent.get();
-    // Time running again means someone else ended the menu's freeze: the menu
-    // goes away with it, so a later freeze is not lifted by the next press.
-    if (menuDisplayed && mf::time_scale() > 0) {
+    // Time running again means someone else ended the menu's freeze or the
+    // pause: both are forgotten, so a later freeze is not lifted by a press.
+    if (mf::time_scale() > 0) {
+        if (menuDisplayed && menu) menu->set_enabled(false);
         menuDisplayed = false;
-        if (menu) menu->set_enabled(false);
+        paused = false;
     }
     const InputControl* in = InputComponent.get();
     if (!in || !in->menuPress) return;
@@ -672,19 +673,19 @@ void FPSPlayer::update_menu_key() {
     if (frozen && !menuDisplayed && !paused) return;
     menuDisplayed = !menuDisplayed;
     menu->set_enabled(menuDisplayed);
-    if (!menuDisplayed) paused = false;
-    if (!frozen) {
-        if (!paused) menuTime = mf::time_scale();
+    if (menuDisplayed) {
+        // Opened over a pause, the menu takes the pause over: closing it runs
+        // time on at the pace the pause kept, so neither key is left unable to
+        // end the freeze.
+        menuTime = frozen ? pauseTime : mf::time_scale();
         mf::set_time_scale(0);
-    } else {
-        mf::set_time_scale(paused ? 0.f : menuTime);
+        return;
     }
+    paused = false;
+    mf::set_time_scale(menuTime);
 }
 
 void FPSPlayer::update_pause_key() {
-    // Time running again means someone else (the console, a panel) ended the
-    // pause; a later freeze is theirs, not ours to lift.
-    if (paused && mf::time_scale() > 0) paused = false;
     const InputControl* in = InputComponent.get();
     if (!in || !in->pausePress || menuDisplayed) return;
     if (!(mf::time_scale() > 0)) {
@@ -714,6 +715,16 @@ void FPSPlayer::update_zoom_delay() {
 void FPSPlayer::update_zoom() {
     const InputControl* in = InputComponent.get();
     if (!in) return;
+    if (!(mf::time_scale() > 0)) {
+        // A press while time stands still is spent without zooming, so it
+        // neither toggles now nor fires when time runs again.
+        if (in->zoomHold && !zoomStartState) {
+            zoomStartState = true;
+            zoomEndState = false;
+            zoom_press_spent_ = true;
+        }
+        return;
+    }
     if (!in->zoomHold) {
         blockState = false;
         zoom_release();
@@ -759,7 +770,8 @@ void FPSPlayer::zoom_release() {
     zoomEnd = t;
     zoomEndState = true;
     zoomStartState = false;
-    if (t - zoomStart > zoomDelay * mf::time_scale()) zoomed = false;
+    if (!zoom_press_spent_ && t - zoomStart > zoomDelay * mf::time_scale()) zoomed = false;
+    zoom_press_spent_ = false;
 }
 
 void FPSPlayer::update_prone_zoom() {

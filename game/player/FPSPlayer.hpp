@@ -257,6 +257,7 @@ private:
     WeaponBehavior* weapon() const;
 
     bool dead_ = false;
+    bool zoom_press_spent_ = false;  // the held zoom was pressed while time stood still
     bool missing_logged_[4]{};
 };
 

@@ -25,6 +25,17 @@ constexpr mf::TriggerMode kSolid = mf::TriggerMode::exclude;
 
 float now_f() { return static_cast<float>(mf::now()); }
 
+// How long after being put somewhere the body may still duck under a roof it
+// does not fit under: the capsule heights apply half a second into a level,
+// and going from standing to prone takes two shrinks.
+constexpr float kDuckAfterPlacement = 1.5f;
+// Standing on the ground this long with nothing on its head, the body fits
+// where it was put, and the moment ends early.
+constexpr float kFitsAfter = 0.3f;
+// A frame-to-frame move longer than the body's own speed explains by this
+// much is a placement (a spawn or a teleport), not walking or falling.
+constexpr float kPlacementSlack = 0.5f;
+
 // The object (the touched one or an ancestor) carrying a mover that takes the
 // player along. Found by type name: the movers are separate props.
 mf::SceneObject* find_platform(mf::SceneObject* obj) {
@@ -259,6 +270,8 @@ void FPSRigidBodyWalker::on_first_frame() {
     moveSpeedMult = 1;
     staminaForSprintAmt = staminaForSprint;
 
+    // The physics layer refuses unusable collider sizes; derive from what it kept.
+    mf::physics().sync();
     mf::CapsuleCollider& cap = capsule.ref();
     cap.height = standingCapsuleheight;
     playerHeightMod = standingCapsuleheight - 2.24f;
@@ -271,6 +284,7 @@ void FPSRigidBodyWalker::on_first_frame() {
     lowpos = body_height();
     playerPhysicMaterial = cap.material;
     if (mf::SceneObject* body = VisibleBody.get()) body->set_active(displayVisibleBody);
+    note_placement(static_cast<float>(0.5 - std::min(0.5, mf::time_since_load())));
     switch (sprintMode) {
         case sprintType::hold: sprintDelay = 0; break;
         case sprintType::toggle: sprintDelay = 999; break;
@@ -329,6 +343,22 @@ bool FPSRigidBodyWalker::ground_sweep(float length, mf::RaycastHit& hit) const {
 }
 
 // ---- Each frame --------------------------------------------------------------
+
+void FPSRigidBodyWalker::note_placement(float extra) {
+    duck_until_ = now_f() + kDuckAfterPlacement + extra;
+    unpressed_since_ = now_f();
+}
+
+void FPSRigidBodyWalker::watch_for_placement() {
+    const mf::Vec3 pos = object().transform().position();
+    if (placement_seen_) {
+        // Several physics steps may fall between two frames.
+        const float reach = mf::length(rigidbody->velocity()) * std::max(mf::dt(), 0.1f) + kPlacementSlack;
+        if (mf::length(pos - last_seen_pos_) > reach) note_placement();
+    }
+    last_seen_pos_ = pos;
+    placement_seen_ = true;
+}
 
 FPSRigidBodyWalker::Clearance FPSRigidBodyWalker::clearance() const {
     const float r = capsuleCheckRadius;
@@ -448,8 +478,9 @@ void FPSRigidBodyWalker::update_jump(const InputControl& in) {
         jumpBtn = false;
         jumping = false;
     }
-    if (allowJumping && grounded && !jumping && in.jumpPress) {
-        const FPSPlayer* player = FPSPlayerComponent.get();
+    const FPSPlayer* player = FPSPlayerComponent.get();
+    const bool alive = !player || player->hitPoints >= 1;
+    if (allowJumping && alive && grounded && !jumping && in.jumpPress) {
         const WeaponBehavior* weapon = WeaponBehaviorComponent.get();
         const bool zoom_ok = !(player && player->zoomed) || (weapon && weapon->canJumpZoom);
         const bool posture_ok = jumpBtn && !crouched && !prone && !belowWater && canWaterJump && !climbing;
@@ -485,16 +516,36 @@ void FPSRigidBodyWalker::on_frame() {
         if (std::fabs(mf::delta_angle(tr.euler().y, yaw)) > 1e-4f) tr.set_rotation(mf::quat_from_euler({0.f, yaw, 0.f}));
     }
 
+    watch_for_placement();
+    if (!(mf::time_scale() > 0)) {
+        // Time stands still: presses are spent, not kept for later, so a
+        // crouch, prone or jump pressed during a pause does nothing on resume.
+        crouchState = in->crouchHold;
+        proneState = in->proneHold;
+        headPressed_ = false;
+        reload_latched_ = false;
+        return;
+    }
+    // The physics step reads this press, and a frame may have no step.
+    if (in->reloadPress) reload_latched_ = true;
+
     // The clearance tests only run when a posture change is asked for or pending.
     const bool posture_request = in->crouchHold || in->proneHold ||
                                  ((crouched || prone) && (in->jumpHold || sprintActive || climbing || swimming));
     const Clearance room = posture_request ? clearance() : Clearance{};
     update_crouch(*in, room);
     update_prone(*in, room);
-    // A body put where it cannot stand (a teleport or spawn under a low roof)
-    // ducks, first to a crouch and then prone, instead of being pressed into
-    // the floor by the roof.
-    if (headPressed_ && grounded && !jumping && !climbing && !swimming) {
+    // A body just put where it cannot stand (a spawn or teleport under a low
+    // roof) ducks, first to a crouch and then prone, instead of being pressed
+    // into the floor by the roof. In play a touch on the head (a falling
+    // crate) is only a knock: the player keeps the posture they chose.
+    const float t = now_f();
+    if (t < duck_until_) {
+        if (!grounded || headPressed_) unpressed_since_ = t;
+        else if (t - unpressed_since_ > kFitsAfter) duck_until_ = t;
+    }
+    const bool just_placed = t < duck_until_;
+    if (headPressed_ && just_placed && grounded && !jumping && !climbing && !swimming) {
         if (!crouched && !prone && allowCrouch) {
             crouched = true;
             sprintActive = false;
@@ -631,7 +682,7 @@ void FPSRigidBodyWalker::update_sprint(const InputControl& in) {
         (jumping && jumpCancelsSprint) || swimming || climbing || melee ||
         (limitedSprint && staminaForSprintAmt <= 0) ||
         // The one call both asks and starts the reload.
-        (in.reloadPress && sprintActive && !sprintReload && weapon && weapon->CheckForReload());
+        (reload_latched_ && sprintActive && !sprintReload && weapon && weapon->CheckForReload());
     if (cancel) {
         sprintActive = false;
         cancelSprint = true;
@@ -639,7 +690,7 @@ void FPSRigidBodyWalker::update_sprint(const InputControl& in) {
     if (cancelSprint && !sprintActive && !in.zoomHold) cancelSprint = false;
 }
 
-bool FPSRigidBodyWalker::sprinting_now() const {
+bool FPSRigidBodyWalker::is_sprinting() const {
     return sprintActive && grounded && !crouched && !prone && !cancelSprint &&
            ((forwardSprintOnly && inputY > 0) || (!forwardSprintOnly && moving));
 }
@@ -653,7 +704,7 @@ void FPSRigidBodyWalker::update_stamina() {
         breathFxState = true;
         staminaDepleted = true;
     }
-    if (sprinting_now()) {
+    if (is_sprinting()) {
         canRun = true;
         if (FPSPlayer* player = FPSPlayerComponent.get()) player->zoomed = false;
         sprintStopState = true;
@@ -897,7 +948,8 @@ void FPSRigidBodyWalker::update_gravity(const InputControl& in) {
         return;
     }
     rb.use_gravity = true;
-    if (!(grounded && (crouched || prone))) rb.add_force(g * rb.mass, mf::ForceMode::force);
+    // The mass the simulation uses, not the field: an unusable field is replaced there.
+    if (!(grounded && (crouched || prone))) rb.add_force(g * rb.effective_mass(), mf::ForceMode::force);
 }
 
 void FPSRigidBodyWalker::on_physics_step() {
@@ -948,6 +1000,7 @@ void FPSRigidBodyWalker::on_physics_step() {
         v.y = verticalSpeedLimit;
         rb.set_velocity(v);
     }
+    reload_latched_ = false;  // this step has read it
 }
 
 // ---- Contacts ----------------------------------------------------------------

@@ -207,6 +207,9 @@ public:
 
     // The whole drop counts, not only the part beyond the threshold.
     void CalculateFallingDamage(float fallDistance);
+    // Running at sprint speed now: `sprintActive` is only the wish, which a
+    // crouch, prone, a cancel or standing still overrule.
+    bool is_sprinting() const;
 
     void on_enable() override;
     void on_first_frame() override;
@@ -249,14 +252,22 @@ private:
     void play_weapon_jump(bool land) const;
     bool looking_up_prone() const;
     float look_pitch() const;
-    bool sprinting_now() const;
     void set_parent_to_platform(mf::SceneObject& platform);
     void clear_platform_parent();
 
     void note_head_contact(const mf::Collision& c);
+    // The body was put somewhere (spawn, teleport, level start): for a moment
+    // a roof it does not fit under makes it duck. `extra` lengthens the moment.
+    void note_placement(float extra = 0);
+    void watch_for_placement();
 
     bool ready_ = false;  // the required references were found before the first frame
     bool headPressed_ = false;  // something presses down on the top of the capsule this frame
+    bool reload_latched_ = false;  // reload went down since the last physics step
+    float duck_until_ = -1;  // end of the moment after a placement
+    float unpressed_since_ = 0;  // since when the placed body stood with nothing on its head
+    mf::Vec3 last_seen_pos_{0.f};  // the body's position last frame
+    bool placement_seen_ = false;
 };
 
 }  // namespace game

@@ -63,8 +63,8 @@ public:
     float pivotBob = 2;
     float pivotBobSpeed = 1;
 
-    // Whether a reload was started.
-    bool CheckForReload();
+    // Whether a reload was started. Virtual so a stand-in weapon can count the asks.
+    virtual bool CheckForReload();
 };
 
 }  // namespace game

@@ -503,6 +503,86 @@ TEST_F(Vitals, MenuKeyOpensAndClosesItsOwnFreezeOnly) {
     EXPECT_EQ(mf::time_scale(), 1.f);
 }
 
+TEST_F(Vitals, PauseAndMenuKeysInAnyOrderNeverLeaveAHiddenFreeze) {
+    mf::SceneObject* pivot = mf::find("FPS Camera");
+    ASSERT_NE(pivot, nullptr);
+    auto* menu = pivot->add_component<game::MainMenu>();
+    menu->useMainMenu = true;
+    menu->set_enabled(false);  // as the player template has it
+    start();
+    // Each order starts at its own pace (bullet time would ease it to 1), so
+    // a pace left over from an earlier order cannot pass for the right one.
+    player().allowBulletTime = false;
+    const char* const keys[] = {"Pause", "Main Menu"};
+    float pace = 0;
+    // Time stands still exactly while the pause or the menu is up, and runs
+    // at the pace it had otherwise.
+    const auto check = [&](const std::string& order) {
+        const FPSPlayer& p = player();
+        EXPECT_EQ(menu->enabled(), p.menuDisplayed) << order;
+        EXPECT_EQ(mf::time_scale(), p.paused || p.menuDisplayed ? 0.f : pace) << order;
+    };
+    // Every order of up to four presses of the two keys.
+    int n = 0;
+    for (int length = 1; length <= 4; ++length) {
+        for (int bits = 0; bits < (1 << length); ++bits) {
+            pace = 0.3f + 0.02f * static_cast<float>(n++);
+            mf::set_time_scale(pace);
+            std::string order;
+            for (int i = 0; i < length; ++i) {
+                const char* key = keys[(bits >> i) & 1];
+                order += std::string(i ? ", " : "") + key;
+                rig_->tap(key);
+                rig_->frames(1);
+                check(order);
+            }
+            // Whichever key holds the freeze ends it.
+            for (int i = 0; i < 2 && !(mf::time_scale() > 0); ++i) {
+                rig_->tap(player().menuDisplayed ? "Main Menu" : "Pause");
+                check(order + " then its own key");
+            }
+            ASSERT_EQ(mf::time_scale(), pace) << order << ": still frozen";
+        }
+    }
+}
+
+TEST_F(Vitals, PressesWhileTimeStandsStillAreSpentNotKept) {
+    start();
+    struct Case {
+        const char* control;
+        bool held_past_resume;
+    } cases[] = {
+        {"Jump", false}, {"Jump", true}, {"Crouch", false}, {"Crouch", true},
+        {"Prone", false}, {"Prone", true}, {"Zoom", false}, {"Zoom", true},
+    };
+    const game::FPSRigidBodyWalker& walker = rig_->walker();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + (c.held_past_resume ? " held past the resume" : " tapped"));
+        const float y0 = rig_->position().y;
+        rig_->tap("Pause");
+        ASSERT_EQ(mf::time_scale(), 0.f);
+        rig_->frames(2);
+        rig_->press(c.control, c.held_past_resume ? 0.5 : 0.1);
+        rig_->step(0.2);
+        EXPECT_FALSE(walker.crouched || walker.prone || player().zoomed) << "changed while paused";
+        rig_->tap("Pause");
+        ASSERT_EQ(mf::time_scale(), 1.f);
+        float highest = y0;
+        for (int i = 0; i < 60; ++i) {
+            rig_->frames(1);
+            highest = std::max(highest, rig_->position().y);
+        }
+        EXPECT_LT(highest, y0 + 0.05f) << "jumped on resume";
+        EXPECT_FALSE(walker.crouched);
+        EXPECT_FALSE(walker.prone);
+        EXPECT_FALSE(player().zoomed);
+    }
+    // Presses after the resume work as always.
+    rig_->tap("Crouch");
+    rig_->step(0.5);
+    EXPECT_TRUE(walker.crouched);
+}
+
 // ---------------------------------------------------------------------------
 // With the mission manager
 

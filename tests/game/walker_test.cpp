@@ -2,6 +2,7 @@
 // touch-kit input: speeds per posture, jumps, falls, slopes, ceilings, walls,
 // sprint modes and stamina.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "engine/animation/animation.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/reflect.hpp"
+#include "engine/input/touch_controls.hpp"
+#include "engine/scene/template.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
@@ -19,6 +23,7 @@
 #include "game/player/Footsteps.hpp"
 #include "game/player/InputControl.hpp"
 #include "game/player/SmoothMouseLook.hpp"
+#include "game/weapons/WeaponBehavior.hpp"
 #include "tests/game/player_rig.hpp"
 
 namespace {
@@ -570,6 +575,126 @@ TEST(WalkerTest, MissingRequiredPiecesLeaveTheBodyStillAndSayItOnce) {
     rig.step(0.5);
     EXPECT_EQ(log.count("Lone Walker needs"), 1u);
     EXPECT_NEAR(lone.transform().position().x, 5.f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+using test::PlayerRig;
+
+// Stands in for a weapon that can always reload, counting the walker's asks.
+class ReloadingWeapon : public game::WeaponBehavior {
+public:
+    static constexpr const char* type_name = "TestReloadingWeapon";
+    static void reflect(mf::TypeBuilder<ReloadingWeapon>& t) { t.base<game::WeaponBehavior>(); }
+    bool CheckForReload() override {
+        ++asks;
+        return true;
+    }
+    int asks = 0;
+};
+
+TEST(WalkerTest, OnlyBeingPutUnderALowRoofDucks) {
+    struct Case {
+        const char* name;
+        bool put_under_roof;
+        bool crate_on_head;
+        bool ducks;
+    } cases[] = {
+        {"teleported under the roof", true, false, true},
+        {"teleported into the open, then a crate falls on the head", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig("fixture_ceiling");
+        rig.step(1.0);  // well past the start, in play
+        const mf::Vec3 under = rig.point("Ceiling");
+        rig.teleport({under.x, 1.f, c.put_under_roof ? under.z : -5.f});
+        if (c.crate_on_head) {
+            rig.step(0.6);  // standing free where it was put: in play again
+            std::string error;
+            const auto crate = rig.world().templates().load("templates/props/crate.json", &error);
+            ASSERT_TRUE(crate) << error;
+            ASSERT_TRUE(rig.world().instantiate(*crate, rig.position() + mf::Vec3{0.f, 2.5f, 0.f}, mf::quat_identity()));
+        }
+        bool ever_low = false;
+        run_watching(rig, 3.0, [&] { ever_low = ever_low || rig.walker().crouched || rig.walker().prone; });
+        EXPECT_EQ(ever_low, c.ducks);
+        EXPECT_NEAR(rig.feet(), 0.f, 0.05f) << "never pressed into the floor";
+    }
+}
+
+TEST(WalkerTest, TheDeadDoNotJump) {
+    PlayerRig rig("fixture_flat");
+    const float y0 = rig.position().y;
+    rig.vitals().ApplyDamage(500, {}, false);
+    ASSERT_LT(rig.vitals().hitPoints, 1.f);
+    rig.tap("Jump");
+    float highest = y0;
+    run_watching(rig, 0.8, [&] { highest = std::max(highest, rig.position().y); });
+    EXPECT_LT(highest, y0 + 0.05f);
+}
+
+TEST(WalkerTest, ReloadPressReachesTheStepWhenFramesOutpaceIt) {
+    // At 240 frames a second most frames run no physics step; a press in any
+    // of them must still reach the next step's sprint cancel.
+    constexpr double kFast = 1.0 / 240;
+    for (int offset = 0; offset < 5; ++offset) {
+        SCOPED_TRACE("tap after " + std::to_string(offset) + " fast frames");
+        PlayerRig rig(PlayerRig::Options{"fixture_flat", false});
+        mf::SceneObject* root = mf::find("WeaponRoot");
+        ASSERT_NE(root, nullptr);
+        auto& weapon = *rig.world().create_object("TestGun", root).add_component<ReloadingWeapon>();
+        rig.settle();
+        rig.vitals().WeaponBehaviorComponent = &weapon;
+        rig.push("Joystick Move Y", 1.f, 5.0);
+        rig.step(1.5);
+        ASSERT_TRUE(rig.walker().is_sprinting());
+        for (int i = 0; i < offset; ++i) rig.world().step_frame(kFast);
+        mf::touch_controls().script_tap("Reload");
+        for (int i = 0; i < 12; ++i) rig.world().step_frame(kFast);
+        EXPECT_EQ(weapon.asks, 1);
+        EXPECT_FALSE(rig.walker().sprintActive) << "the reload cancelled the sprint";
+    }
+}
+
+TEST(WalkerTest, UnusableBodyValuesAreReplacedBeforeTheWalkerUsesThem) {
+    struct Case {
+        const char* name;
+        bool in_play;  // spoiled after the start rather than before
+        std::function<void(PlayerRig&)> spoil;
+        float radius;  // the capsule radius the walker then uses
+    } cases[] = {
+        {"enormous mass", false, [](PlayerRig& r) { r.body().mass = 1e38f; }, 0.55f},
+        {"negative radius at start", false, [](PlayerRig& r) { r.capsule().radius = -2.5f; },
+         mf::CapsuleCollider::kDefaultRadius},
+        {"negative radius in play", true, [](PlayerRig& r) { r.capsule().radius = -2.5f; }, 0.55f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines;
+        const int sink = mf::Log::instance().add_sink([&](std::string_view l) { lines.emplace_back(l); });
+        PlayerRig rig(PlayerRig::Options{"fixture_flat", false});
+        if (!c.in_play) c.spoil(rig);
+        rig.settle();
+        if (c.in_play) c.spoil(rig);
+        const float z0 = rig.position().z;
+        rig.hold("Forward", 1.5);
+        mf::Log::instance().remove_sink(sink);
+        const mf::Vec3 p = rig.position();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        EXPECT_FLOAT_EQ(rig.capsule().radius, c.radius);
+        EXPECT_NEAR(rig.walker().capsuleCheckRadius, 0.9f * c.radius, 1e-5f);
+        EXPECT_NEAR(rig.feet(), 0.f, 0.05f);
+        EXPECT_NEAR(rig.capsule().bounds().max.y, 2.f, 0.05f) << "a standing 2 m player";
+        EXPECT_GT(p.z - z0, 3.f) << "still walks";
+        const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("FPS Player") != std::string::npos &&
+                   (l.find("mass") != std::string::npos || l.find("radius") != std::string::npos);
+        });
+        EXPECT_EQ(said, 1) << "one line names the refused field";
+    }
 }
 
 }  // namespace
