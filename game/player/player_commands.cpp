@@ -136,7 +136,7 @@ bool cmd_player(CommandContext& c) {
     j["grounded"] = wk.grounded;
     j["crouched"] = wk.crouched;
     j["prone"] = wk.prone;
-    j["sprinting"] = wk.sprintActive;
+    j["sprinting"] = wk.is_sprinting();
     j["jumping"] = wk.jumping;
     j["climbing"] = wk.climbing;
     j["swimming"] = wk.swimming;
@@ -194,7 +194,11 @@ bool cmd_axis(CommandContext& c) {
 bool cmd_tap(CommandContext& c) {
     const std::string name = joined(c.args, 0, c.args.size());
     if (name.empty()) return c.fail("usage: tap NAME");
-    kit_of(c).script_tap(name);
+    mf::TouchControls& kit = kit_of(c);
+    // Still down from a tap or hold just before: let go for a frame first, so
+    // `tap X; tap X` is two presses and not one two-frame hold.
+    if (kit.held(name)) c.console.step_frame();
+    kit.script_tap(name);
     c.console.step_frame();
     return true;
 }

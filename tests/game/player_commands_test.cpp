@@ -11,6 +11,7 @@
 #include "engine/input/touch_controls.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/player/FPSPlayer.hpp"
+#include "game/player/FPSRigidBodyWalker.hpp"
 #include "game/player/PlayerTypes.hpp"
 #include "game/player/SmoothMouseLook.hpp"
 #include "tests/game/player_rig.hpp"
@@ -151,6 +152,12 @@ TEST_F(PlayerCommandsTest, ScriptedControlsReadAsHeldUntilTheirLastFrame) {
     ASSERT_TRUE(run(console, "tap Select Next Weapon").ok);  // blanks without quotes
     EXPECT_TRUE(kit.went_down("Select Next Weapon"));
 
+    // A second tap straight after the first is a second press, not a longer hold.
+    int presses = kit.went_down("Select Next Weapon") ? 1 : 0;
+    ASSERT_TRUE(run(console, "tap Select Next Weapon").ok);
+    if (kit.went_down("Select Next Weapon")) ++presses;
+    EXPECT_EQ(presses, 2);
+
     ASSERT_TRUE(run(console, "look 3 -2.5").ok);
     EXPECT_FLOAT_EQ(kit.axis_raw("Mouse X"), 3.f);
     EXPECT_FLOAT_EQ(kit.axis_raw("Mouse Y"), -2.5f);
@@ -192,6 +199,25 @@ TEST_F(PlayerCommandsRigTest, PlayerPrintsTheWalkerVitalsAndView) {
     EXPECT_EQ(j["camera"], "first");
     EXPECT_EQ(j["hitPoints"], 100);
     EXPECT_EQ(j["dead"], false);
+}
+
+TEST(PlayerCommandsSprintTest, SprintingIsTheRealRunNotTheWish) {
+    // Crouched under a roof the stick pushed to its rim wishes for a sprint
+    // the body has no room to stand up for: it moves at crouch speed.
+    test::PlayerRig rig{"fixture_ceiling"};
+    mf::Console console{rig.world()};
+    register_player_commands(console);
+    const auto sprinting = [&] { return nlohmann::json::parse(run(console, "player").out)["sprinting"]; };
+    ASSERT_TRUE(run(console, "axis Joystick Move Y 1 1").ok);
+    EXPECT_EQ(sprinting(), true);
+    ASSERT_TRUE(run(console, "tap Crouch").ok);
+    console.step_frames(60);
+    const mf::Vec3 roof = rig.point("Ceiling");
+    ASSERT_TRUE(run(console, "teleport " + std::to_string(roof.x) + " 0.7 " + std::to_string(roof.z - 1)).ok);
+    ASSERT_TRUE(run(console, "axis Joystick Move Y 1 1").ok);
+    ASSERT_TRUE(rig.walker().crouched);
+    ASSERT_TRUE(rig.walker().sprintActive) << "the wish is there";
+    EXPECT_EQ(sprinting(), false);
 }
 
 TEST_F(PlayerCommandsRigTest, DamageAndHealPrintTheNewHitPoints) {
