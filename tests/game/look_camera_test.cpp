@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/overlay_image.hpp"
 #include "game/player/CameraControl.hpp"
+#include "game/player/FPSPlayer.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
 #include "game/player/Footsteps.hpp"
 #include "game/player/HorizontalBob.hpp"
@@ -19,7 +21,9 @@
 #include "game/player/PainFade.hpp"
 #include "game/player/SmoothMouseLook.hpp"
 #include "game/player/VerticalBob.hpp"
+#include "game/player/VisibleBody.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "game/weapons/WeaponBehavior.hpp"
 #include "game/weapons/Ironsights.hpp"
 #include "tests/game/player_rig.hpp"
 
@@ -477,6 +481,42 @@ TEST_F(LookCameraRigTest, ToggleCameraTapsThereAndBack) {
     EXPECT_FALSE(cam().thirdPersonActive);
     EXPECT_FALSE(cam().tpSwitching);
     EXPECT_LT(mf::distance(camera_position(), rig_.position()), 1.5f);
+}
+
+TEST(VisibleBodyTest, ThirdPersonDrawsTheBodyWithTheWeaponInHand) {
+    test::PlayerRig rig(test::PlayerRig::Options{"fixture_flat", true, true});
+    mf::SceneObject* body_obj = mf::find("Visible Body");
+    ASSERT_NE(body_obj, nullptr) << "the player template has a visible body";
+    const VisibleBody& body = *body_obj->get<VisibleBody>();
+    const CameraControl& cam = *mf::find("Main Camera")->get<CameraControl>();
+    const FPSPlayer& vitals = rig.vitals();
+    ASSERT_TRUE(vitals.WeaponBehaviorComponent);
+    const std::string held = vitals.WeaponBehaviorComponent->object().name();
+    const mf::SceneObject* hand = body.weaponMesh.get();
+    ASSERT_NE(hand, nullptr);
+    const auto drawn = [&](const mf::SceneObject& o) { return o.active_in_hierarchy(); };
+    const auto weapon_drawn = [&]() {
+        std::string shown;
+        for (const mf::SceneObject* model : hand->children())
+            if (drawn(*model)) shown += (shown.empty() ? "" : ",") + model->name();
+        return shown;
+    };
+    struct Phase {
+        const char* what;
+        bool third_person;
+    } phases[] = {{"first person at start", false}, {"third person", true}, {"back in first person", false}};
+    for (const Phase& p : phases) {
+        SCOPED_TRACE(p.what);
+        if (&p != &phases[0]) rig.tap("Toggle Camera");
+        rig.step(3.0);
+        ASSERT_EQ(cam.thirdPersonActive, p.third_person);
+        EXPECT_EQ(body.shown(), p.third_person);
+        for (const mf::SceneObject* part : body_obj->children()) EXPECT_EQ(drawn(*part), p.third_person) << part->name();
+        EXPECT_EQ(weapon_drawn(), p.third_person ? held : "");
+        // The body stands where the capsule stands.
+        EXPECT_NEAR(body_obj->transform().position().x, rig.position().x, 1e-3f);
+        EXPECT_NEAR(body_obj->transform().position().y, rig.feet(), 1e-3f);
+    }
 }
 
 }  // namespace
