@@ -1,11 +1,13 @@
 #include "app/app.hpp"
 
+#include <charconv>
 #include <chrono>
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -23,6 +25,25 @@ namespace mf::app {
 namespace {
 
 constexpr int kFailureStatus = 2;
+constexpr int kMaxWindowSide = 16384;
+
+bool parse_window_size(std::string_view text, int& width, int& height, std::string* error) {
+    const auto x = text.find('x');
+    int w = 0;
+    int h = 0;
+    auto whole = [](std::string_view s, int& v) {
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        return !s.empty() && ec == std::errc{} && end == s.data() + s.size();
+    };
+    if (x == std::string_view::npos || !whole(text.substr(0, x), w) || !whole(text.substr(x + 1), h) || w < 1 ||
+        h < 1 || w > kMaxWindowSide || h > kMaxWindowSide) {
+        if (error) *error = "window size '" + std::string(text) + "': expected WxH, each side 1-16384 pixels";
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
 
 struct Request {
     Options options;
@@ -57,6 +78,22 @@ void define_options(CLI::App& cli, Request& r) {
     cli.add_flag("--demo", r.demo, "run the headless demo");
     cli.add_flag("--verbose", o.verbose, "game log lines to stderr too");
     cli.add_flag("--touch", o.touch_layout, "play with the phone's on-screen controls, driven by the mouse");
+    cli.add_option_function<std::string>(
+           "--window-size",
+           [&o](const std::string& text) {
+               std::string error;
+               if (!parse_window_size(text, o.window_width, o.window_height, &error)) throw CLI::ValidationError(error);
+           },
+           "window size WxH in pixels (headless: the screen the UI is laid out for)")
+        ->type_name("WxH");
+    cli.add_option_function<std::string>(
+           "--safe-area",
+           [&o](const std::string& text) {
+               std::string error;
+               if (!parse_safe_area(text, o.safe_area, &error)) throw CLI::ValidationError(error);
+           },
+           "pixels kept clear of the UI: N (left and right) or L,T,R,B")
+        ->type_name("INSETS");
 }
 
 int list_components(const Options& options) {
@@ -143,7 +180,10 @@ int run_checked(int argc, char** argv) {
     std::unique_ptr<Window> window;
     if (!r.options.headless) {
         std::string error;
-        window = Window::create(WindowConfig{}, &error);
+        WindowConfig config;
+        config.width = r.options.window_width;
+        config.height = r.options.window_height;
+        window = Window::create(config, &error);
         if (!window) {
             std::cerr << "marrowfall: no window (" << error << "); running headless\n";
             r.options.headless = true;

@@ -38,6 +38,7 @@ void ConsoleOverlay::build() {
     add_panel(panel, Color{0.02f, 0.03f, 0.02f, 0.82f});
     Text& log = make_text(world_, panel, "Log", RectSpec{.position = {0.f, 30.f}, .size = {-40.f, -100.f}}, 28);
     log.alignment = TextAlignment::lower_left;
+    log.wrap = true;  // the `player` report is one long JSON line
     log.color = Color{0.80f, 0.86f, 0.76f, 1.f};
     Text& line = make_text(world_, panel, "Input",
                            RectSpec{.anchor_max = {1.f, 0.f}, .pivot = {0.5f, 0.f}, .position = {0.f, 10.f},

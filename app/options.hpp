@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "engine/ui/ui_screen.hpp"
+
 namespace mf::app {
 
 struct Options {
@@ -16,6 +18,10 @@ struct Options {
     bool verbose = false;               // game log lines to stderr too
     bool memory_profile = false;        // never touch the disk (benchmarks, tests)
     bool touch_layout = false;          // show the phone's on-screen controls; the mouse acts as a finger
+    // The window's size; headless, the screen the UI is laid out for.
+    int window_width = 1280;
+    int window_height = 720;
+    SafeArea safe_area{};               // screen pixels kept clear of widgets (a phone's notch)
 };
 
 }  // namespace mf::app

@@ -6,6 +6,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 
 namespace mf::app {
@@ -42,11 +43,14 @@ void PerfOverlay::set_visible(bool on) {
     visible_ = on;
     if (on && !root_) {
         SceneObject& root = make_overlay_canvas(world_, "PerfOverlay", 999);
+        // Top centre under the mission clock: the cash and medal counts on the
+        // left and the kill count and menu buttons on the right stay readable.
         SceneObject& panel = make_ui_child(world_, root, "Panel",
-                                           RectSpec{.anchor_min = {0.f, 1.f}, .anchor_max = {0.f, 1.f},
-                                                    .pivot = {0.f, 1.f}, .position = {16.f, -16.f},
+                                           RectSpec{.anchor_min = {0.5f, 1.f}, .anchor_max = {0.5f, 1.f},
+                                                    .pivot = {0.5f, 1.f}, .position = {0.f, -110.f},
                                                     .size = {520.f, 330.f}});
         add_panel(panel, Color{0.f, 0.f, 0.f, 0.6f});
+        panel.get<Image>()->hit_target = false;  // a read-out: presses reach the game beneath
         Text& text = make_text(world_, panel, "Stats", RectSpec{.size = {-24.f, -24.f}}, 26);
         text.color = Color{0.55f, 1.f, 0.55f, 1.f};
         text.text = text_;

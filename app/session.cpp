@@ -22,6 +22,7 @@
 #include "engine/ui/pointer_router.hpp"
 #include "engine/ui/tween.hpp"
 #include "engine/ui/ui_anim.hpp"
+#include "engine/ui/ui_screen.hpp"
 
 namespace mf::app {
 
@@ -82,7 +83,12 @@ void Session::build_world() {
     world_->add_subsystem<PhysicsWorld>();
     world_->add_subsystem<Navigation>();
     world_->add_subsystem<AnimationSystem>(options_.content_dir);
-    world_->add_subsystem<TouchControls>();
+    TouchControls& kit = world_->add_subsystem<TouchControls>();
+    // Headless this is the screen the UI lays out for; a window's renderer keeps it to what it draws.
+    UiScreen& screen = ui_screen(*world_);
+    screen.set_size({static_cast<float>(options_.window_width), static_cast<float>(options_.window_height)});
+    screen.set_safe_area(options_.safe_area);
+    kit.set_screen_size(screen.size());
     AudioSystem& audio = world_->add_subsystem<AudioSystem>();
     // Clips are content (length tables, recipes, WAV and Ogg files); a content folder without sounds has none.
     const auto sounds = options_.content_dir / "sounds";

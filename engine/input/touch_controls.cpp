@@ -16,10 +16,10 @@ bool shown(const SceneObject* o) { return o && o->active_in_hierarchy() && !o->d
 }  // namespace
 
 Vec2 TouchControls::window_to_canvas(Vec2 window_px, Vec2 screen_px, const Canvas& canvas) {
-    const float k = canvas.scale_factor(screen_px);
-    const Vec2 offset = (screen_px - canvas.reference_size * k) * 0.5f;
+    // The canvas spans the window; its units only depend on the window's shape,
+    // so window pixels and drawable pixels give the same point.
     const Vec2 from_bottom{window_px.x, screen_px.y - window_px.y};
-    return (from_bottom - offset) / k;
+    return from_bottom / canvas.scale_factor(screen_px);
 }
 
 void TouchControls::release_all() {

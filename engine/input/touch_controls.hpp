@@ -76,8 +76,8 @@ public:
     void input(World& world) override;
     void scene_unloading(World&) override;
 
-    // Window pixels (origin top-left) to reference-canvas pixels (origin
-    // bottom-left), undoing the canvas's uniform scale and centring on screen.
+    // Window pixels (origin top-left) to canvas units (origin bottom-left),
+    // undoing the canvas's uniform scale.
     static Vec2 window_to_canvas(Vec2 window_px, Vec2 screen_px, const Canvas& canvas);
 
     // Focus lost: nothing stays held (the keys' ups will never arrive).

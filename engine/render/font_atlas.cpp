@@ -1,5 +1,7 @@
 #include "engine/render/font_atlas.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -67,15 +69,56 @@ float FontAtlas::line_width(std::string_view line, float size_px) const {
     return w * size_px / bake_px;
 }
 
-std::vector<GlyphQuad> FontAtlas::layout(std::string_view text, float size_px, TextAlignment align, Rect box) const {
+std::vector<std::string_view> FontAtlas::wrap_lines(std::string_view text, float size_px, float width) const {
+    std::vector<std::string_view> out;
+    const float k = size_px / bake_px;
+    auto advance = [&](char ch) {
+        const int c = static_cast<unsigned char>(ch) - kFirstChar;
+        return c >= 0 && c < kCharCount ? glyphs_[static_cast<std::size_t>(c)].xadvance * k : 0.f;
+    };
+    for (std::string_view line : split_lines(text)) {
+        // Greedy: the line runs on until a glyph would cross the edge, then
+        // breaks after the last space or comma seen; spaces at a break go.
+        do {
+            float w = 0;
+            std::size_t cut = line.size();
+            std::size_t last_break = 0;  // 0: none yet
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                const float adv = advance(line[i]);
+                if (w + adv > width && i > 0 && line[i] != ' ') {
+                    cut = last_break > 0 ? last_break : i;
+                    break;
+                }
+                w += adv;
+                if (line[i] == ' ' || line[i] == ',') last_break = i + 1;
+            }
+            std::string_view head = line.substr(0, cut);
+            while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+            out.push_back(head);
+            line.remove_prefix(cut);
+            while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        } while (!line.empty());
+    }
+    return out;
+}
+
+std::vector<GlyphQuad> FontAtlas::layout(std::string_view text, float size_px, TextAlignment align, Rect box,
+                                         bool wrap) const {
     std::vector<GlyphQuad> out;
     if (!loaded_ || !(size_px > 0)) return out;
     const float k = size_px / bake_px;
-    const auto lines = split_lines(text);
-    const float lh = line_height(size_px);
-    const float block = lh * static_cast<float>(lines.size());
     const int a = static_cast<int>(align);
     const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+    const float lh = line_height(size_px);
+    auto lines = wrap ? wrap_lines(text, size_px, box.size().x) : split_lines(text);
+    if (wrap && lh > 0) {
+        const auto fit = static_cast<std::size_t>(std::max(1.f, std::floor(box.size().y / lh)));
+        if (lines.size() > fit) {
+            if (row == 2) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(fit));
+            else lines.resize(fit);
+        }
+    }
+    const float block = lh * static_cast<float>(lines.size());
     float top = box.max.y;
     if (row == 1) top = box.center().y + block * 0.5f;
     else if (row == 2) top = box.min.y + block;

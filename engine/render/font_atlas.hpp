@@ -33,9 +33,13 @@ public:
     // Single-channel coverage, atlas_size squared, row 0 at the top.
     const std::vector<unsigned char>& pixels() const { return pixels_; }
 
-    // Quads for `text` at `size_px`, aligned inside `box` (pixels, y up).
-    std::vector<GlyphQuad> layout(std::string_view text, float size_px, TextAlignment align, Rect box) const;
+    // Quads for `text` at `size_px`, aligned inside `box` (pixels, y up);
+    // `wrap` as Text::wrap.
+    std::vector<GlyphQuad> layout(std::string_view text, float size_px, TextAlignment align, Rect box,
+                                  bool wrap = false) const;
     float line_width(std::string_view line, float size_px) const;
+    // `text` broken into lines no wider than `width` (see Text::wrap).
+    std::vector<std::string_view> wrap_lines(std::string_view text, float size_px, float width) const;
     float line_height(float size_px) const { return (ascent_ - descent_ + gap_) * size_px / bake_px; }
 
 private:

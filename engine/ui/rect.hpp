@@ -1,5 +1,5 @@
 #pragma once
-// An axis-aligned rectangle in reference-canvas pixels (origin bottom-left).
+// An axis-aligned rectangle in canvas units (origin bottom-left).
 #include "engine/math/math.hpp"
 
 namespace mf {

@@ -25,7 +25,7 @@ public:
     Vec2 anchored_position{0.f, 0.f};
     Vec2 size{100.f, 100.f};
 
-    // In reference-canvas pixels, origin bottom-left.
+    // In canvas units, origin at the screen's bottom-left.
     Rect world_rect() const;
     // The rect this one is laid out in (parent rect, or the canvas).
     Rect parent_rect() const;
@@ -38,7 +38,8 @@ public:
 };
 
 // The rect an object occupies: its canvas for a canvas object, its own rect
-// for a RectTransform, otherwise its parent's (the reference canvas at a root).
+// for a RectTransform, otherwise its parent's (the reference resolution at a
+// root outside any canvas).
 Rect layout_rect(const SceneObject& obj);
 
 }  // namespace mf

@@ -9,6 +9,7 @@ void Text::reflect(TypeBuilder<Text>& t) {
     t.field("font_size", &Text::font_size);
     t.field("alignment", &Text::alignment);
     t.field("hit_target", &Text::hit_target);
+    t.field("wrap", &Text::wrap);
 }
 
 }  // namespace mf

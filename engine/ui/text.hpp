@@ -30,6 +30,11 @@ public:
     TextAlignment alignment = TextAlignment::upper_left;
     // Labels sit on top of buttons; they must not steal the press.
     bool hit_target = false;
+    // Long lines break to fit the box's width (at a space or comma, mid-word
+    // only when a word alone is too wide); lines that do not fit its height are
+    // left out on the side away from the alignment, so a bottom-aligned log
+    // keeps its newest lines.
+    bool wrap = false;
 };
 
 }  // namespace mf

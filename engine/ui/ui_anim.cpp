@@ -26,7 +26,7 @@ void place(SceneObject& o, Vec2 p) {
 // Far enough past the edge that no part of the panel stays visible.
 Vec2 out_position(const SceneObject& o, Vec2 home) {
     const Canvas* canvas = canvas_of(o);
-    const Vec2 ref = canvas ? canvas->reference_size : Vec2{1920.f, 1080.f};
+    const Vec2 ref = canvas ? canvas->frame().full.size() : Vec2{1920.f, 1080.f};
     const Vec2 size = layout_rect(o).size();
     const UiAnimation* settings = o.get<UiAnimation>();
     switch (settings ? settings->direction : SlideDirection::bottom) {

@@ -515,24 +515,28 @@ TEST_F(OnScreenTest, HiddenCanvasReadsReleasedWithoutEdgesWhileKeysStillWork) {
 }
 
 TEST(InputCoordinates, WindowPixelsMapOntoTheCanvasAsItIsDrawn) {
+    // The canvas spans the whole window: its corners are the window's corners.
     struct Case {
         const char* what;
         Vec2 screen;
-        float match;
+        ScreenMatch mode;
         Vec2 window, expected;
     };
     const Case cases[] = {
-        {"same aspect, top-left", {1280, 720}, 0.5f, {0, 0}, {0, 1080}},
-        {"same aspect, bottom-right", {1280, 720}, 0.5f, {1280, 720}, {1920, 0}},
-        {"same aspect, inside", {1280, 720}, 0.5f, {640, 180}, {960, 810}},
-        {"twice the reference", {3840, 2160}, 0.5f, {1920, 1080}, {960, 540}},
-        {"wider, matched on height: bars left and right", {2160, 1080}, 1.f, {120, 1080}, {0, 0}},
-        {"wider, matched on height: far corner", {2160, 1080}, 1.f, {2040, 0}, {1920, 1080}},
+        {"same aspect, top-left", {1280, 720}, ScreenMatch::expand, {0, 0}, {0, 1080}},
+        {"same aspect, bottom-right", {1280, 720}, ScreenMatch::expand, {1280, 720}, {1920, 0}},
+        {"same aspect, inside", {1280, 720}, ScreenMatch::expand, {640, 180}, {960, 810}},
+        {"twice the reference", {3840, 2160}, ScreenMatch::expand, {1920, 1080}, {960, 540}},
+        {"wider: the left edge is the canvas's", {2160, 1080}, ScreenMatch::expand, {0, 1080}, {0, 0}},
+        {"wider: the far corner is past the reference", {2160, 1080}, ScreenMatch::expand, {2160, 0}, {2160, 1080}},
+        {"4:3: taller in canvas units", {1440, 1080}, ScreenMatch::expand, {1440, 0}, {1920, 1440}},
+        {"4:3 matched on height: narrower", {1440, 1080}, ScreenMatch::width_or_height, {1440, 0}, {1440, 1080}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Canvas c;
-        c.match = k.match;
+        c.screen_match = k.mode;
+        c.match = 1.f;
         const Vec2 p = TouchControls::window_to_canvas(k.window, k.screen, c);
         EXPECT_NEAR(p.x, k.expected.x, 1e-3f);
         EXPECT_NEAR(p.y, k.expected.y, 1e-3f);

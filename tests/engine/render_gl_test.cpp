@@ -20,6 +20,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
+#include "engine/input/touch_controls.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
@@ -440,6 +441,50 @@ TEST_F(RenderUiTest, AButtonIsTintedWhilePressedAndAFilledImageFillsFromTheLeft)
     const int y = static_cast<int>(fr.center().y);
     EXPECT_EQ(target_->pixel(static_cast<int>(fr.min.x + fr.size().x * 0.1f), y).g, 255);
     EXPECT_LT(target_->pixel(static_cast<int>(fr.min.x + fr.size().x * 0.5f), y).g, 100);
+}
+
+TEST_F(RenderUiTest, CornerWidgetsDrawInTheScreensCornersAtEveryShape) {
+    SceneObject& canvas = make_canvas();
+    struct Corner {
+        const char* name;
+        Vec2 anchor;
+        Color color;
+    };
+    const Corner corners[] = {{"BottomLeft", {0, 0}, {1, 0, 0, 1}},
+                              {"BottomRight", {1, 0}, {0, 1, 0, 1}},
+                              {"TopLeft", {0, 1}, {0, 0, 1, 1}},
+                              {"TopRight", {1, 1}, {1, 1, 0, 1}}};
+    for (const Corner& c : corners) {
+        SceneObject& w = make_widget(canvas, c.name, {0, 0}, {120, 120});
+        auto* rt = w.get<RectTransform>();
+        rt->anchor_min = rt->anchor_max = rt->pivot = c.anchor;
+        w.add_component<Image>()->color = c.color;
+    }
+    struct Shape {
+        const char* name;
+        int w, h;
+    };
+    for (const Shape& shape : {Shape{"4:3", 240, 180}, Shape{"19.5:9", 390, 180}, Shape{"21:9", 420, 180}}) {
+        SCOPED_TRACE(shape.name);
+        RenderTarget target(shape.w, shape.h);
+        ASSERT_TRUE(target.complete());
+        renderer_->set_viewport(shape.w, shape.h);
+        target.bind();
+        world_->step_frame(1.0 / 60);
+        for (const Corner& c : corners) {
+            // Two pixels in from the corner the widget is anchored to.
+            const Vec2 at{c.anchor.x * (shape.w - 5) + 2, c.anchor.y * (shape.h - 5) + 2};
+            const Rgb p = target.pixel(at);
+            EXPECT_EQ(p.r, c.color.r * 255) << c.name;
+            EXPECT_EQ(p.g, c.color.g * 255) << c.name;
+            EXPECT_EQ(p.b, c.color.b * 255) << c.name;
+            // A press there lands on it: input maps the window like the renderer draws it.
+            const Vec2 window{at.x, static_cast<float>(shape.h) - at.y};
+            const Vec2 point = TouchControls::window_to_canvas(
+                window, {static_cast<float>(shape.w), static_cast<float>(shape.h)}, *canvas.get<Canvas>());
+            EXPECT_EQ(layout_rect(*canvas.find_path(c.name)).contains(point), true) << c.name;
+        }
+    }
 }
 
 // --- Shaders, screenshots, batching ----------------------------------------------

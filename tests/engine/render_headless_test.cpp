@@ -518,5 +518,63 @@ TEST_F(RenderHeadlessTest, TextLayoutStaysInsideItsBox) {
     }
 }
 
+TEST_F(RenderHeadlessTest, WrappedTextBreaksToTheBoxAndKeepsTheLinesThatFit) {
+    FontAtlas font;
+    if (!font.load_first({std::filesystem::path(MF_CONTENT_DIR) / "fonts" / "DejaVuSans.ttf"}))
+        GTEST_SKIP() << "no font";
+    const float size = 28, width = 400;
+    const std::string json = R"({"position":[1.25,0.5,-3],"velocity":[0,0,0],"grounded":true,"crouched":false,)"
+                             R"("health":100,"zoom":false,"view":"first","yaw":12.5,"pitch":-3})";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t min_lines;
+    };
+    const std::vector<Case> cases{
+        {"words", "the quick brown fox jumps over the lazy dog and keeps on running far away", 2},
+        {"one JSON line breaks after commas", json, 3},
+        {"a word wider than the box breaks inside it", std::string(80, 'W'), 3},
+        {"short lines and a blank one stay as they are", "kills 3\n\nmedals 2", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = font.wrap_lines(c.text, size, width);
+        EXPECT_GE(lines.size(), c.min_lines);
+        std::string rejoined;
+        for (std::string_view l : lines) {
+            EXPECT_LE(font.line_width(l, size), width + 0.01f) << l;
+            for (const char ch : l) if (ch != ' ') rejoined += ch;
+        }
+        std::string expected;
+        for (const char ch : c.text) if (ch != ' ' && ch != '\n') expected += ch;
+        EXPECT_EQ(rejoined, expected) << "nothing is lost or repeated";
+    }
+    EXPECT_EQ(font.wrap_lines("kills 3\n\nmedals 2", size, width)[1], "");
+
+    // Overflow: a bottom-aligned log keeps its last lines, a top-aligned text its first.
+    const float lh = font.line_height(size);
+    const Rect box{{0, 0}, {width, lh * 3.5f}};
+    const std::string log = "first\nsecond\nthird\nfourth\nlast";
+    auto ink_rows = [&](TextAlignment a) {
+        std::vector<GlyphQuad> quads = font.layout(log, size, a, box, true);
+        float top = -1e9f, bottom = 1e9f;
+        for (const GlyphQuad& q : quads) {
+            top = std::max(top, q.screen.max.y);
+            bottom = std::min(bottom, q.screen.min.y);
+        }
+        return std::pair{quads.size(), std::pair{bottom, top}};
+    };
+    const auto lower = ink_rows(TextAlignment::lower_left);
+    const auto upper = ink_rows(TextAlignment::upper_left);
+    EXPECT_EQ(lower.first, std::string("thirdfourthlast").size());
+    EXPECT_EQ(upper.first, std::string("firstsecondthird").size());
+    for (const auto& r : {lower.second, upper.second}) {
+        EXPECT_GE(r.first, box.min.y - 2);
+        EXPECT_LE(r.second, box.max.y + 2);
+    }
+    // Without wrap nothing is dropped.
+    EXPECT_EQ(font.layout(log, size, TextAlignment::lower_left, box).size(), std::string("firstsecondthirdfourthlast").size());
+}
+
 }  // namespace
 }  // namespace mf

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/toggle.hpp"
+#include "engine/ui/ui_screen.hpp"
 #include "engine/ui/ui_types.hpp"
 
 namespace mf {
@@ -134,6 +137,7 @@ TEST_F(UiTest, ToLocalMeasuresFromTheOtherRectsPivot) {
 
 TEST(UiCanvas, ScaleFactorBlendsWidthAndHeightInLogSpace) {
     Canvas c;
+    c.screen_match = ScreenMatch::width_or_height;
     struct Case {
         Vec2 screen;
         float expected;
@@ -144,6 +148,98 @@ TEST(UiCanvas, ScaleFactorBlendsWidthAndHeightInLogSpace) {
         {{0, 1080}, 1.f},                // degenerate window
     };
     for (const Case& k : cases) EXPECT_NEAR(c.scale_factor(k.screen), k.expected, 1e-5f) << k.screen.x << "x" << k.screen.y;
+}
+
+TEST(UiCanvas, ExpandLetsTheShortSideDecideAndShrinkTheLongOne) {
+    struct Case {
+        Vec2 screen;
+        float expand, shrink;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, 1.f, 1.f},      {{2340, 1080}, 1.f, 1.21875f}, {{1440, 1080}, 0.75f, 1.f},
+        {{2520, 1080}, 1.f, 1.3125f}, {{960, 540}, 0.5f, 0.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.screen.x) + "x" + std::to_string(k.screen.y));
+        Canvas c;
+        EXPECT_EQ(c.screen_match, ScreenMatch::expand) << "a new canvas fits the reference on any screen";
+        EXPECT_NEAR(c.scale_factor(k.screen), k.expand, 1e-5f);
+        c.screen_match = ScreenMatch::shrink;
+        EXPECT_NEAR(c.scale_factor(k.screen), k.shrink, 1e-5f);
+    }
+}
+
+TEST(UiCanvas, FrameSpansTheScreenWithTheSafeAreaInside) {
+    Canvas c;
+    struct Case {
+        const char* what;
+        Vec2 screen;
+        SafeArea inset;
+        Rect full, safe;
+    };
+    const Case cases[] = {
+        {"16:9, no inset", {1280, 720}, {}, {{0, 0}, {1920, 1080}}, {{0, 0}, {1920, 1080}}},
+        {"phone with a notch on the left", {2340, 1080}, {120, 0, 0, 30}, {{0, 0}, {2340, 1080}},
+         {{120, 30}, {2340, 1080}}},
+        {"tablet: insets scale with the canvas", {1440, 1080}, {15, 30, 15, 0}, {{0, 0}, {1920, 1440}},
+         {{20, 0}, {1900, 1400}}},
+        {"an inset past the middle is cut to a quarter", {1920, 1080}, {1500, 0, 0, 0}, {{0, 0}, {1920, 1080}},
+         {{480, 0}, {1920, 1080}}},
+        {"a degenerate screen lays out the reference", {0, 0}, {}, {{0, 0}, {1920, 1080}}, {{0, 0}, {1920, 1080}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const CanvasFrame f = c.frame(k.screen, k.inset);
+        EXPECT_EQ(f.full, k.full);
+        EXPECT_EQ(f.safe, k.safe);
+    }
+}
+
+TEST_F(UiTest, EdgeAnchorsFollowTheWorldsScreenInLayoutAndHitTesting) {
+    SceneObject& c = canvas("C");
+    Button& corner = button("Corner", c, {0, 0});
+    auto* rt = corner.object().get<RectTransform>();
+    rt->anchor_min = rt->anchor_max = rt->pivot = {1, 1};  // hugs the top-right corner
+    rt->anchored_position = {0, 0};
+    EXPECT_EQ(rt->world_rect(), (Rect{{1820, 980}, {1920, 1080}})) << "no screen set: the reference shape";
+
+    ui_screen(w).set_size({2340, 1080});
+    ASSERT_TRUE(ui_screen(w).set_safe_area({0, 0, 100, 0}));
+    EXPECT_EQ(rt->world_rect(), (Rect{{2140, 980}, {2240, 1080}}));
+    EXPECT_EQ(widget_for(hit_test(w, {2200, 1000})), &corner);
+    EXPECT_EQ(hit_test(w, {1900, 1000}), nullptr) << "where the reference layout had it";
+
+    // Refused values keep the screen as it was.
+    ui_screen(w).set_size({0, 1080});
+    ui_screen(w).set_size({std::nanf(""), 1080});
+    EXPECT_FALSE(ui_screen(w).set_safe_area({-1, 0, 0, 0}));
+    EXPECT_FALSE(ui_screen(w).set_safe_area({0, std::numeric_limits<float>::infinity(), 0, 0}));
+    EXPECT_EQ(ui_screen(w).size(), Vec2(2340, 1080));
+    EXPECT_EQ(ui_screen(w).safe_area(), (SafeArea{0, 0, 100, 0}));
+}
+
+TEST(UiScreenText, SafeAreaIsOneInsetOrFour) {
+    struct Case {
+        const char* text;
+        bool ok;
+        SafeArea expected;
+    };
+    const Case cases[] = {
+        {"90", true, {90, 0, 90, 0}},        {"10,20,30,40", true, {10, 20, 30, 40}},
+        {"0", true, {}},                     {"12.5", true, {12.5f, 0, 12.5f, 0}},
+        {"", false, {}},                     {"10,20", false, {}},
+        {"-5", false, {}},                   {"nan", false, {}},
+        {"inf", false, {}},                  {"10,,20,30", false, {}},
+        {"10 px", false, {}},                {"1,2,3,4,5", false, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        SafeArea out{7, 7, 7, 7};
+        std::string error;
+        EXPECT_EQ(parse_safe_area(k.text, out, &error), k.ok);
+        if (k.ok) EXPECT_EQ(out, k.expected);
+        else EXPECT_NE(error.find("safe area"), std::string::npos) << error;
+    }
 }
 
 // --- Slider and Toggle ---------------------------------------------------------

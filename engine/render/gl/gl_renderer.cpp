@@ -37,6 +37,7 @@
 #include "engine/ui/minimap.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_screen.hpp"
 
 namespace mf {
 
@@ -731,7 +732,8 @@ void GlRenderer::Impl::draw_overlays(World& world, RenderState& rs) {
 
 void GlRenderer::Impl::draw_text(const Text& text, Rect box, float scale) {
     if (!font.loaded() || text.text.empty()) return;
-    for (const GlyphQuad& q : font.layout(text.text, static_cast<float>(text.font_size) * scale, text.alignment, box))
+    const float size = static_cast<float>(text.font_size) * scale;
+    for (const GlyphQuad& q : font.layout(text.text, size, text.alignment, box, text.wrap))
         sprites.rect(q.screen.min, q.screen.max, q.uv_min, q.uv_max, text.color, font_texture.get(),
                      gl::SpriteMode::glyph);
 }
@@ -758,8 +760,7 @@ void GlRenderer::Impl::draw_canvases(World& world, RenderState& rs) {
     const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
     for (Canvas* canvas : canvases) {
         const float k = canvas->scale_factor(screen);
-        const Vec2 offset = (screen - canvas->reference_size * k) * 0.5f;
-        auto to_px = [&](Rect r) { return Rect{r.min * k + offset, r.max * k + offset}; };
+        auto to_px = [&](Rect r) { return Rect{r.min * k, r.max * k}; };
         for (SceneObject* obj : canvas->object().descendants(true, false)) {
             const RectTransform* rt = obj->get<RectTransform>();
             if (!rt) continue;
@@ -835,6 +836,7 @@ void GlRenderer::Impl::take_screenshot(GLuint target) {
 void GlRenderer::Impl::draw(World& world) {
     RenderState& rs = state(world);
     rs.set_screen_size({static_cast<float>(width), static_cast<float>(height)});
+    ui_screen(world).set_size({static_cast<float>(width), static_cast<float>(height)});  // the canvases lay out for it
     load_font(world);
     GLint bound = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
@@ -921,9 +923,11 @@ bool GlRenderer::init(std::string* error) {
 void GlRenderer::set_viewport(int width_px, int height_px) {
     impl_->width = std::max(width_px, 1);
     impl_->height = std::max(height_px, 1);
-    if (World* w = World::current())
-        if (auto* rs = w->subsystem<RenderState>())
-            rs->set_screen_size({static_cast<float>(impl_->width), static_cast<float>(impl_->height)});
+    if (World* w = World::current()) {
+        const Vec2 size{static_cast<float>(impl_->width), static_cast<float>(impl_->height)};
+        if (auto* rs = w->subsystem<RenderState>()) rs->set_screen_size(size);
+        ui_screen(*w).set_size(size);
+    }
 }
 
 int GlRenderer::viewport_width() const { return impl_->width; }
