@@ -18,6 +18,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/reflect.hpp"
 #include "engine/core/world.hpp"
+#include "engine/input/desktop_mapping.hpp"
 #include "engine/input/touch_widgets.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
@@ -321,9 +322,20 @@ TEST_F(PlayerSceneTest, PhoneLayoutHasEveryControl) {
     SceneObject& touch = object("TouchControls");
     std::vector<std::string> buttons;
     for (const auto* b : touch.all_in_children<mf::TouchButton>(true)) buttons.push_back(b->control);
-    for (const char* control : {"Fire", "Zoom", "Reload", "Jump", "Crouch", "Throw Grenade", "Select Next Weapon",
+    for (const char* control : {"Fire", "Zoom", "Reload", "Jump", "Crouch", "Prone", "Lean Left", "Lean Right",
+                                "Toggle Camera", "Bullet Time", "Throw Grenade", "Select Next Weapon",
                                 "Select Previous Weapon"})
         EXPECT_NE(std::find(buttons.begin(), buttons.end(), control), buttons.end()) << control;
+    // Each button presses a name the player reads: the keyboard or the gamepad
+    // maps the same name (fire and zoom are the mouse buttons there).
+    const auto keys = mf::desktop_key_bindings();
+    const auto pad = mf::desktop_pad_bindings();
+    for (const std::string& control : buttons) {
+        if (control == "Fire" || control == "Zoom") continue;
+        auto named = [&](const auto& binding) { return binding.control == control; };
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), named) || std::any_of(pad.begin(), pad.end(), named))
+            << control;
+    }
     const auto sticks = touch.all_in_children<mf::TouchStick>(true);
     ASSERT_EQ(sticks.size(), 1u);
     EXPECT_EQ(sticks[0]->axis_x, "Joystick Move X");

@@ -1,0 +1,219 @@
+// The mission HUD and the phone's on-screen controls laid out at the screen
+// shapes players have: every widget on screen, no control on top of another
+// control or a read-out, and a press at a control's centre reaches it.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/perf_overlay.hpp"
+#include "engine/core/world.hpp"
+#include "engine/input/touch_controls.hpp"
+#include "engine/input/touch_widgets.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/hit_test.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_screen.hpp"
+#include "support/console_session.hpp"
+
+namespace mf {
+namespace {
+
+struct Shape {
+    const char* name;
+    int width, height;
+    SafeArea safe;
+};
+
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name << " " << s.width << "x" << s.height; }
+
+const Shape kShapes[] = {
+    {"16:9", 1920, 1080, {}},
+    {"19.5:9 phone", 2340, 1080, {}},
+    {"19.5:9 phone with a notch", 2340, 1080, {120, 0, 120, 0}},
+    {"4:3 tablet", 1440, 1080, {}},
+    {"21:9", 2520, 1080, {}},
+};
+
+struct Widget {
+    SceneObject* object;
+    Rect rect;
+    bool control;
+};
+
+bool is_control(const SceneObject& o) {
+    auto live = [](const Component* c) { return c && c->live(); };
+    return live(o.get<TouchButton>()) || live(o.get<TouchStick>()) || live(o.get<Button>());
+}
+
+bool within(const SceneObject& inner, const SceneObject& outer) {
+    for (const SceneObject* o = &inner; o; o = o->parent())
+        if (o == &outer) return true;
+    return false;
+}
+
+// Positive-area overlap; controls may share an edge.
+bool overlap(Rect a, Rect b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+std::string describe(Rect r) {
+    return "[" + std::to_string(r.min.x) + "," + std::to_string(r.min.y) + " .. " + std::to_string(r.max.x) + "," +
+           std::to_string(r.max.y) + "]";
+}
+
+class ScreenLayoutTest : public ::testing::TestWithParam<Shape> {
+protected:
+    static app::Options options(const Shape& s) {
+        app::Options o;
+        o.memory_profile = true;
+        o.window_width = s.width;
+        o.window_height = s.height;
+        o.safe_area = s.safe;
+        return o;
+    }
+
+    void SetUp() override {
+        game_.run("mission 1; frames 3");
+        // What --touch does once the mission runs.
+        SceneObject* touch = game_.world().find("TouchControls");
+        ASSERT_NE(touch, nullptr);
+        touch->set_active(true);
+        game_.run("frames 2");
+    }
+
+    // Everything a player sees on the game's canvases: the controls, the
+    // labels on them, and the read-outs (texts with something to say, bars).
+    // Full-screen images (scope, warnings) are backdrops, not widgets.
+    std::vector<Widget> widgets() {
+        std::vector<Widget> out;
+        for (Canvas* canvas : game_.world().find_all<Canvas>()) {
+            const CanvasFrame frame = canvas->frame();
+            for (SceneObject* o : canvas->object().descendants(false, false)) {
+                if (!o->get<RectTransform>()) continue;
+                const Rect r = layout_rect(*o);
+                const Text* text = o->get<Text>();
+                const Image* image = o->get<Image>();
+                const bool readout = (text && text->live() && !text->text.empty()) ||
+                                     (image && image->live() && r.size().x < frame.full.size().x * 0.9f);
+                if (is_control(*o) || readout) out.push_back(Widget{o, r, is_control(*o)});
+            }
+        }
+        return out;
+    }
+
+    test::ConsoleSession game_{options(GetParam())};
+};
+
+TEST_P(ScreenLayoutTest, TheCanvasSpansTheScreenAndScalesByTheShortSide) {
+    const Shape& s = GetParam();
+    const Canvas* hud = game_.world().find("HUD")->get<Canvas>();
+    const CanvasFrame f = hud->frame();
+    // The reference area always fits: at least 1920 x 1080 units, the extra on the long side.
+    EXPECT_NEAR(f.full.size().x * f.scale, static_cast<float>(s.width), 0.01f);
+    EXPECT_NEAR(f.full.size().y * f.scale, static_cast<float>(s.height), 0.01f);
+    EXPECT_GE(f.full.size().x, hud->reference_size.x - 0.01f);
+    EXPECT_GE(f.full.size().y, hud->reference_size.y - 0.01f);
+    EXPECT_TRUE(std::abs(f.full.size().x - hud->reference_size.x) < 0.01f ||
+                std::abs(f.full.size().y - hud->reference_size.y) < 0.01f);
+    EXPECT_NEAR(f.safe.min.x * f.scale, s.safe.left, 0.01f);
+    EXPECT_NEAR((f.full.max.x - f.safe.max.x) * f.scale, s.safe.right, 0.01f);
+}
+
+TEST_P(ScreenLayoutTest, EveryWidgetIsOnScreenAndNoControlCoversAnother) {
+    const std::vector<Widget> all = widgets();
+    // The phone layout, the HUD's menu buttons and its read-outs all take part.
+    int controls = 0;
+    for (const Widget& w : all) controls += w.control;
+    EXPECT_GE(controls, 16);
+    ASSERT_GE(all.size(), 30u);
+
+    for (const Widget& w : all) {
+        const Rect safe = canvas_of(*w.object)->frame().safe;
+        const bool inside = w.rect.min.x >= safe.min.x - 0.5f && w.rect.min.y >= safe.min.y - 0.5f &&
+                            w.rect.max.x <= safe.max.x + 0.5f && w.rect.max.y <= safe.max.y + 0.5f;
+        EXPECT_TRUE(inside) << w.object->path() << " " << describe(w.rect) << " outside " << describe(safe);
+    }
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            const Widget& a = all[i];
+            const Widget& b = all[j];
+            if (within(*a.object, *b.object) || within(*b.object, *a.object)) continue;  // a label on its button
+            const bool texts = a.object->get<Text>() && b.object->get<Text>();
+            if (!a.control && !b.control && !texts) continue;  // a bar's glow may lie under the bar
+            EXPECT_FALSE(overlap(a.rect, b.rect)) << a.object->path() << " " << describe(a.rect) << " overlaps "
+                                                  << b.object->path() << " " << describe(b.rect);
+        }
+}
+
+TEST_P(ScreenLayoutTest, APressAtAControlsCentreReachesIt) {
+    const Shape& s = GetParam();
+    TouchControls& kit = touch_controls();
+    std::int64_t finger = 1;
+    std::vector<Widget> controls;
+    for (const Widget& w : widgets())
+        if (w.control) controls.push_back(w);
+    // The scope view hides part of the layout, so the zoom button goes last.
+    std::stable_partition(controls.begin(), controls.end(), [](const Widget& w) {
+        const TouchButton* b = w.object->get<TouchButton>();
+        return !b || b->control != "Zoom";
+    });
+    for (const Widget& w : controls) {
+        SCOPED_TRACE(w.object->path());
+        const float k = canvas_of(*w.object)->frame().scale;
+        const Vec2 c = w.rect.center();
+        const Vec2 window_px{c.x * k, static_cast<float>(s.height) - c.y * k};
+        if (const TouchButton* b = w.object->get<TouchButton>()) {
+            InputEvent e;
+            e.kind = InputEvent::Kind::touch_down;
+            e.finger = finger;
+            e.position = window_px;
+            kit.feed(e);
+            game_.run("frames 1");
+            EXPECT_TRUE(kit.held(b->control)) << b->control;
+            e.kind = InputEvent::Kind::touch_up;
+            kit.feed(e);
+            game_.run("frames 1");
+            ++finger;
+        } else if (w.object->get<Button>()) {
+            const Vec2 point = TouchControls::window_to_canvas(window_px, {static_cast<float>(s.width),
+                                                                           static_cast<float>(s.height)},
+                                                               *canvas_of(*w.object));
+            EXPECT_EQ(widget_for(hit_test(game_.world(), point)), w.object->get<Button>());
+        }
+    }
+}
+
+TEST_P(ScreenLayoutTest, ThePerformanceOverlayLeavesTheCountsReadable) {
+    app::PerfOverlay perf(game_.world());
+    perf.set_visible(true);
+    game_.run("frames 1");
+    const SceneObject* panel = game_.world().find_path("PerfOverlay/Panel");
+    ASSERT_NE(panel, nullptr);
+    const Rect p = layout_rect(*panel);
+    for (const Widget& w : widgets()) {
+        if (within(*w.object, *panel->parent()) || !w.object->get<Text>()) continue;
+        if (w.object->path().rfind("HUD/Menu_main/", 0) != 0) continue;
+        EXPECT_FALSE(overlap(p, w.rect)) << w.object->path();
+    }
+    // A read-out only: a press on it still reaches the game below.
+    EXPECT_EQ(hit_test(game_.world(), p.center()), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenLayoutTest, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             std::string n;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return n;
+                         });
+
+}  // namespace
+}  // namespace mf
