@@ -20,10 +20,10 @@ build-asan: deps
 play: build-release
 	./build/release/app/marrowfall $(PLAY_ARGS)
 
-# Render tests need a display: run the suite under a virtual X server when there is one.
-XVFB := $(shell command -v xvfb-run 2>/dev/null)
+# Render tests need a display: scripts/run-tests picks the virtual X server
+# once install-deps has put it there.
 test: build-asan
-	$(if $(XVFB),xvfb-run -a -s "-screen 0 1280x720x24",) ctest --preset asan -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/run-tests
 
 bench: build-release
 	bash bench/run

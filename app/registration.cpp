@@ -1,19 +1,9 @@
 #include "app/registration.hpp"
 
 #include "app/session.hpp"
-#include "engine/animation/animation_types.hpp"
-#include "engine/audio/audio_types.hpp"
 #include "engine/core/world.hpp"
-#include "engine/input/input_types.hpp"
+#include "engine/engine_types.hpp"
 #include "engine/navigation/navigation.hpp"
-#include "engine/navigation/navigation_types.hpp"
-#include "engine/physics/physics_types.hpp"
-#include "engine/ui/minimap.hpp"
-#include "engine/geometry/primitive.hpp"
-#include "engine/particles/particle_types.hpp"
-#include "engine/render/render_types.hpp"
-#include "engine/scene/scene_types.hpp"
-#include "engine/ui/ui_types.hpp"
 #include "game/demo.hpp"
 #include "game/register.hpp"
 
@@ -21,17 +11,7 @@ namespace mf::app {
 
 void register_all_types() {
     // Engine modules first: game types may derive from or refer to them.
-    register_scene_types();
-    register_geometry_types();
-    register_particle_types();
-    register_physics_types();
-    register_navigation_types();
-    register_animation_types();
-    register_input_types();
-    register_minimap_types();
-    register_render_types();
-    register_audio_types();
-    register_ui_types();
+    register_engine_types();
     game::register_game_types();
 }
 

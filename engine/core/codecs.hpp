@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/reflect.hpp"  // which includes this file at its end, once TypeBuilder is known
 #include "engine/core/types.hpp"
 
 namespace mf {

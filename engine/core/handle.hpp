@@ -2,6 +2,8 @@
 // Generation-checked weak handles to scene objects and components.
 // A handle never keeps its target alive: once the target is destroyed the
 // handle reads as empty, compares equal to none and get() returns nullptr.
+// Declaring, copying, testing and comparing a Handle<T> works with T only
+// forward-declared; get(), -> and the T* forms need its definition.
 #include <cstdint>
 #include <source_location>
 #include <type_traits>
@@ -41,21 +43,21 @@ public:
     Handle(const T& target) : id_(detail::id_of(&target)) {}
 
     // Upcast: Handle<Derived> converts to Handle<Base>.
+    // (Sameness is tested first: a copy must not ask whether T is complete.)
     template <class U>
-        requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
+        requires(!std::is_same_v<T, U> && std::is_base_of_v<T, U>)
     Handle(const Handle<U>& other) : id_(other.id()) {}
 
+    // Needs the complete T (for the cast); emptiness and identity below do not.
     T* get() const {
-        if (id_.generation == 0) return nullptr;
-        if constexpr (std::is_base_of_v<SceneObject, T>) {
-            return static_cast<T*>(detail::resolve_object(id_));
-        } else {
-            // The id was taken from a T (or checked by handle_cast), so the cast is exact.
-            return static_cast<T*>(detail::resolve_component(id_));
+        if constexpr (!targets_object) {
+            static_assert(std::is_base_of_v<Component, T>, "Handle<T> refers to a SceneObject or a Component");
         }
+        // The id was taken from a T (or checked by handle_cast), so the cast is exact.
+        return static_cast<T*>(target());
     }
 
-    explicit operator bool() const { return get() != nullptr; }
+    explicit operator bool() const { return target() != nullptr; }
 
     T* operator->() const {
         T* p = get();
@@ -72,8 +74,8 @@ public:
 
     // Identity: two handles are equal when they name the same live target;
     // every handle to a destroyed target equals none.
-    bool operator==(const Handle& o) const { return get() == o.get(); }
-    bool operator==(std::nullptr_t) const { return get() == nullptr; }
+    bool operator==(const Handle& o) const { return target() == o.target(); }
+    bool operator==(std::nullptr_t) const { return target() == nullptr; }
     bool operator==(const T* p) const { return get() == p; }
 
     HandleId id() const { return id_; }
@@ -85,6 +87,17 @@ public:
     void reset() { id_ = {}; }
 
 private:
+    // Only SceneObject itself is an object type (nothing derives from it), so
+    // which table to look in is known without T's definition.
+    static constexpr bool targets_object = std::is_same_v<std::remove_cv_t<T>, SceneObject>;
+    using Target = std::conditional_t<targets_object, SceneObject, Component>;
+    // The live target as its base, or nullptr.
+    Target* target() const {
+        if (id_.generation == 0) return nullptr;
+        if constexpr (targets_object) return detail::resolve_object(id_);
+        else return detail::resolve_component(id_);
+    }
+
     static const char* typeid_name();
     HandleId id_{};
 };

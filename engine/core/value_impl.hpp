@@ -1,5 +1,8 @@
 #pragma once
+// The template parts of value.hpp, which includes this file at its end.
 #include <type_traits>
+
+#include "engine/core/value.hpp"
 
 namespace mf {
 

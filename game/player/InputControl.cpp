@@ -221,49 +221,49 @@ void InputControl::poll_dpad() {
 void InputControl::poll_buttons() {
     const mf::TouchControls& kit = mf::touch_controls();
     mouseWheel = kit.axis("Mouse Scroll Wheel");
-    firePress = kit.went_down("Fire");
-    zoomPress = kit.went_down("Zoom");
-    reloadPress = kit.went_down("Reload");
-    fireModePress = kit.went_down("Fire Mode");
-    jumpHold = kit.held("Jump");
-    jumpPress = kit.went_down("Jump");
-    crouchHold = kit.held("Crouch");
-    proneHold = kit.held("Prone");
-    leanLeftHold = kit.held("Lean Left");
-    leanRightHold = kit.held("Lean Right");
-    toggleCameraHold = kit.held("Toggle Camera");
-    toggleCameraDown = kit.went_down("Toggle Camera");
+    for (const Button& b : buttons()) this->*b.field = b.held ? kit.held(b.control) : kit.went_down(b.control);
     poll_grenade();
+}
 
-    struct Press {
-        const char* control;
-        bool InputControl::*field;
+std::span<const InputControl::Button> InputControl::buttons() {
+    using I = InputControl;
+    static constexpr Button table[] = {
+        {"Fire", &I::firePress, false},
+        {"Zoom", &I::zoomPress, false},
+        {"Reload", &I::reloadPress, false},
+        {"Fire Mode", &I::fireModePress, false},
+        {"Jump", &I::jumpHold, true},
+        {"Jump", &I::jumpPress, false},
+        {"Crouch", &I::crouchHold, true},
+        {"Prone", &I::proneHold, true},
+        {"Lean Left", &I::leanLeftHold, true},
+        {"Lean Right", &I::leanRightHold, true},
+        {"Toggle Camera", &I::toggleCameraHold, true},
+        {"Toggle Camera", &I::toggleCameraDown, false},
+        {"Melee Attack", &I::meleePress, false},
+        {"Toggle Flashlight", &I::flashlightPress, false},
+        {"Holster Weapon", &I::holsterPress, false},
+        {"Drop Weapon", &I::dropPress, false},
+        {"Bullet Time", &I::bulletTimePress, false},
+        {"Toggle Deadzone Aiming", &I::deadzonePress, false},
+        {"Help", &I::helpPress, false},
+        {"Main Menu", &I::menuPress, false},
+        {"Pause", &I::pausePress, false},
+        {"Select Next Weapon", &I::selectNextPress, false},
+        {"Select Previous Weapon", &I::selectPrevPress, false},
+        {"Select Next Grenade", &I::selectGrenPress, false},
+        {"Select Weapon 1", &I::selectWeap1Press, false},
+        {"Select Weapon 2", &I::selectWeap2Press, false},
+        {"Select Weapon 3", &I::selectWeap3Press, false},
+        {"Select Weapon 4", &I::selectWeap4Press, false},
+        {"Select Weapon 5", &I::selectWeap5Press, false},
+        {"Select Weapon 6", &I::selectWeap6Press, false},
+        {"Select Weapon 7", &I::selectWeap7Press, false},
+        {"Select Weapon 8", &I::selectWeap8Press, false},
+        {"Select Weapon 9", &I::selectWeap9Press, false},
+        {"Select Weapon 0", &I::selectWeap0Press, false},
     };
-    static constexpr Press presses[] = {
-        {"Melee Attack", &InputControl::meleePress},
-        {"Toggle Flashlight", &InputControl::flashlightPress},
-        {"Holster Weapon", &InputControl::holsterPress},
-        {"Drop Weapon", &InputControl::dropPress},
-        {"Bullet Time", &InputControl::bulletTimePress},
-        {"Toggle Deadzone Aiming", &InputControl::deadzonePress},
-        {"Help", &InputControl::helpPress},
-        {"Main Menu", &InputControl::menuPress},
-        {"Pause", &InputControl::pausePress},
-        {"Select Next Weapon", &InputControl::selectNextPress},
-        {"Select Previous Weapon", &InputControl::selectPrevPress},
-        {"Select Next Grenade", &InputControl::selectGrenPress},
-        {"Select Weapon 1", &InputControl::selectWeap1Press},
-        {"Select Weapon 2", &InputControl::selectWeap2Press},
-        {"Select Weapon 3", &InputControl::selectWeap3Press},
-        {"Select Weapon 4", &InputControl::selectWeap4Press},
-        {"Select Weapon 5", &InputControl::selectWeap5Press},
-        {"Select Weapon 6", &InputControl::selectWeap6Press},
-        {"Select Weapon 7", &InputControl::selectWeap7Press},
-        {"Select Weapon 8", &InputControl::selectWeap8Press},
-        {"Select Weapon 9", &InputControl::selectWeap9Press},
-        {"Select Weapon 0", &InputControl::selectWeap0Press},
-    };
-    for (const Press& p : presses) this->*p.field = kit.went_down(p.control);
+    return table;
 }
 
 // A throw request is a fixed 0.1 s pulse however long the button is held, and

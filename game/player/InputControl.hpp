@@ -3,6 +3,8 @@
 // become the player's actions. Once per frame it polls the touch-controls kit
 // by name and writes plain fields that the movement, look, vitals and weapon
 // components read. On-screen widgets also call pickup() and the fire pair.
+#include <span>
+
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/math/math.hpp"
@@ -114,6 +116,16 @@ public:
     void grenadethrougDelay();
     // The look sticks' response curve: squared, scaled to the frame time.
     float AccelerateInput(float value);
+
+    // The buttons read by name, one flag each: a `held` flag follows the
+    // button, the others are true only on the frame it went down. The fire and
+    // zoom holds also read the triggers, so they are polled with those.
+    struct Button {
+        const char* control;
+        bool InputControl::*field;
+        bool held;
+    };
+    static std::span<const Button> buttons();
 
 private:
     void poll_move_buttons();

@@ -9,7 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/session.hpp"
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
+#include "support/process.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"

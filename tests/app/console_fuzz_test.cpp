@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/rng.hpp"

@@ -5,7 +5,7 @@
 // tools/content_fuzz runs the same checks with any seed for longer hunts.
 #include <gtest/gtest.h>
 
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
 #include "tools/content_fuzz_checks.hpp"
 
 namespace {

@@ -24,7 +24,8 @@
 #include <vector>
 
 #include "app/session.hpp"
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
+#include "support/process.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/log.hpp"
 #include "engine/math/format.hpp"

@@ -14,24 +14,21 @@
 #include "app/perf_overlay.hpp"
 #include "app/session.hpp"
 #include "app/windowed_game.hpp"
-#include "app/test_support.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/services.hpp"
 #include "engine/ui/text.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "support/display.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
 using mf::InputEvent;
 using mf::KeyCode;
 using Kind = mf::InputEvent::Kind;
-
-bool has_display() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
-}
 
 // ---- SDL events to input events ----
 
@@ -184,7 +181,7 @@ std::vector<EventCase> event_cases(mf::Vec2 window) {
 }
 
 std::unique_ptr<mf::Window> hidden_window(std::string* why) {
-    if (!has_display()) {
+    if (!mf::test::have_display()) {
         *why = "no DISPLAY";
         return nullptr;
     }
@@ -197,7 +194,7 @@ std::unique_ptr<mf::Window> hidden_window(std::string* why) {
 TEST(WindowEvents, SdlEventsBecomeInputEvents) {
     std::string why;
     auto window = hidden_window(&why);
-    if (!window) GTEST_SKIP() << "no window: " << why;
+    MF_NEED_DISPLAY(window, "no window: " << why);
     window->set_text_input(true);
     std::vector<InputEvent> got;
     window->poll(got);  // whatever the window system said on creation
@@ -214,7 +211,7 @@ TEST(WindowEvents, SdlEventsBecomeInputEvents) {
 TEST(WindowEvents, TextStopsWhenTextInputIsOff) {
     std::string why;
     auto window = hidden_window(&why);
-    if (!window) GTEST_SKIP() << "no window: " << why;
+    MF_NEED_DISPLAY(window, "no window: " << why);
     std::vector<InputEvent> got;
     window->poll(got);
     SDL_Event e{};
@@ -251,10 +248,10 @@ protected:
 };
 
 TEST_F(WindowedRun, ScreenshotOfTheMissionIsAFullFrameOfTheGame) {
-    if (!has_display()) GTEST_SKIP() << "no DISPLAY";
+    MF_NEED_DISPLAY(mf::test::have_display(), "no DISPLAY");
     const auto png = dir_.path() / "out.png";
     const auto r = marrowfall({"--exec", "mission 1; frames 30; screenshot " + png.string() + "; frames 2; quit"});
-    if (r.err.find("running headless") != std::string::npos) GTEST_SKIP() << "no GL window here: " << r.err;
+    MF_NEED_DISPLAY(r.err.find("running headless") == std::string::npos, "no GL window here: " << r.err);
     ASSERT_EQ(r.exit_status, 0) << r.err;
     int w = 0;
     int h = 0;
@@ -290,13 +287,13 @@ protected:
         game::PlayerPref::reset_for_tests();
         std::string why;
         window_ = hidden_window(&why);
-        if (!window_) GTEST_SKIP() << "no window: " << why;
+        MF_NEED_DISPLAY(window_, "no window: " << why);
         mf::app::Options o;
         o.memory_profile = true;
         session_ = std::make_unique<mf::app::Session>(o, sink_, sink_);
         session_->platform().set_reachability(mf::Reachability::none);
         game_ = mf::app::WindowedGame::create(*session_, *window_, &why);
-        if (!game_) GTEST_SKIP() << "no renderer: " << why;
+        MF_NEED_DISPLAY(game_, "no renderer: " << why);
         std::vector<InputEvent> ignored;
         window_->poll(ignored);
     }

@@ -15,7 +15,6 @@
 #include "engine/animation/clip_library.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
-#include "game/register.hpp"
 
 namespace mf {
 namespace {
@@ -515,22 +514,6 @@ TEST_F(AnimationTest, InvalidControllersNameTheLayerAndTheEntry) {
         EXPECT_NE(error.find(path), std::string::npos) << error;
         for (const std::string& part : c.expected) EXPECT_NE(error.find(part), std::string::npos) << error;
     }
-}
-
-TEST_F(AnimationTest, ShippedClipsLoad) {
-    game::register_game_types();  // shipped clips animate game components (the camera's rates)
-    ClipLibrary lib(MF_CONTENT_DIR);
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(MF_CONTENT_DIR) / "animations")) {
-        const std::string path = "animations/" + entry.path().filename().string();
-        SCOPED_TRACE(path);
-        std::string error;
-        const bool is_controller = path.ends_with(".controller.json");
-        const bool ok = is_controller ? lib.controller(path, &error) != nullptr : lib.clip(path, &error) != nullptr;
-        EXPECT_TRUE(ok) << error;
-        ++count;
-    }
-    EXPECT_GE(count, 2);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
 #include "engine/console/command_text.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/log.hpp"

@@ -1,21 +1,16 @@
 // Pixel tests of the GL renderer in a hidden window with a GL 3.3 core
-// context. They skip when there is no display or no context.
+// context. Without a display or a context they skip, or fail where a
+// display is required.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
-#include "app/session.hpp"
-#include "engine/console/console.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
@@ -36,6 +31,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_types.hpp"
+#include "support/display.hpp"
 #include "support/gl_context.hpp"
 
 namespace mf {
@@ -47,46 +43,10 @@ constexpr int kHeight = 180;
 using test::RenderTarget;
 using test::Rgb;
 
-// A hidden window and its context, made once per test process.
-class GlContext {
-public:
-    static GlContext* get() {
-        static std::unique_ptr<GlContext> ctx = make();
-        return ctx && ctx->ok_ ? ctx.get() : nullptr;
-    }
-    // The context lives as long as the process: unloading the GL driver at
-    // exit would strand its caches, which the leak checker then reports.
-    ~GlContext() = default;
-
-private:
-    static std::unique_ptr<GlContext> make() {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
-        auto ctx = std::make_unique<GlContext>();
-        const test::LeakCheckPause system_libraries;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        ctx->window_ = SDL_CreateWindow("render test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!ctx->window_) return ctx;
-        ctx->context_ = SDL_GL_CreateContext(ctx->window_);
-        ctx->ok_ = ctx->context_ && SDL_GL_MakeCurrent(ctx->window_, ctx->context_) == 0;
-        return ctx;
-    }
-
-public:
-    GlContext() = default;
-
-private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    bool ok_ = false;
-};
-
 class RenderGlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!GlContext::get()) GTEST_SKIP() << "no display or no GL 3.3 context";
+        MF_NEED_DISPLAY(test::have_gl_context(), "no display or no GL 3.3 context");
         Log::instance().set_engine_to_stderr(false);
         register_render_types();
         register_geometry_types();
@@ -534,26 +494,6 @@ TEST_F(RenderGlTest, TheTestLevelDrawsInFewCallsAndStaysBatched) {
     cam.object().transform().set_euler({0, 90, 0});
     present();
     EXPECT_LE(renderer_->stats().draw_calls, 20);
-}
-
-TEST(RenderMissionTest, TheMissionSceneWithTheTestLevelDrawsInAtMost200Calls) {
-    if (!GlContext::get()) GTEST_SKIP() << "no display or no GL 3.3 context";
-    app::Options options;
-    options.memory_profile = true;
-    std::ostringstream out, err;
-    app::Session session(options, out, err);
-    GlRenderer& renderer = session.world().add_subsystem<GlRenderer>();
-    std::string error;
-    ASSERT_TRUE(renderer.init(&error)) << error;
-    renderer.set_viewport(1280, 720);
-    RenderTarget target(1280, 720);
-    target.bind();
-    for (const char* line : {"mission 1", "frames 5", "level proving_ground", "frames 5"})
-        ASSERT_TRUE(session.console().execute(line, out, err)) << line << ": " << err.str();
-    EXPECT_GT(renderer.stats().triangles, 200);
-    std::cout << "mission scene: " << renderer.stats().draw_calls << " draw calls, " << renderer.stats().triangles
-              << " triangles\n";
-    EXPECT_LE(renderer.stats().draw_calls, 200);
 }
 
 }  // namespace

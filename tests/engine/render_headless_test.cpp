@@ -21,7 +21,7 @@
 #include "engine/render/render_state.hpp"
 #include "engine/render/render_types.hpp"
 #include "engine/render/text_mesh.hpp"
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
 
 namespace mf {
 namespace {

@@ -28,7 +28,8 @@
 #include "engine/ui/minimap.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_types.hpp"
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
+#include "support/display.hpp"
 #include "support/gl_context.hpp"
 
 namespace mf {
@@ -208,7 +209,7 @@ using test::Rgb;
 class ModelGlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::have_gl_context()) GTEST_SKIP() << "no display or no GL 3.3 context";
+        MF_NEED_DISPLAY(test::have_gl_context(), "no display or no GL 3.3 context");
         Log::instance().set_engine_to_stderr(false);
         register_render_types();
         register_geometry_types();

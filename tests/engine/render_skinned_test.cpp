@@ -30,7 +30,8 @@
 #include "engine/render/render_types.hpp"
 #include "engine/render/skinned_mesh.hpp"
 #include "engine/render/skinned_mesh_renderer.hpp"
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
+#include "support/display.hpp"
 #include "support/gl_context.hpp"
 
 namespace mf {
@@ -311,7 +312,7 @@ TEST_F(SkinnedTest, BrokenModelFilesNameTheFileTheEntryAndTheField) {
 // --- Drawing -----------------------------------------------------------------------
 
 TEST_F(SkinnedTest, TheGlRendererDrawsThePosedMeshWhereTheBonePutsIt) {
-    if (!test::have_gl_context()) GTEST_SKIP() << "no display or no GL 3.3 context";
+    MF_NEED_DISPLAY(test::have_gl_context(), "no display or no GL 3.3 context");
     GlRenderer* renderer = &world_->add_subsystem<GlRenderer>();
     {
         const test::LeakCheckPause driver;

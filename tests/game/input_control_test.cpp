@@ -1,6 +1,7 @@
 // InputControl driven through the kit's scripted input on a headless world.
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -140,52 +141,19 @@ TEST_F(InputControlTest, TriggersFireAndZoomAboveATenth) {
     EXPECT_TRUE(input->zoomHold);
 }
 
-TEST_F(InputControlTest, EachButtonWritesItsOwnFlag) {
-    using F = bool InputControl::*;
-    struct Case {
-        const char* control;
-        F field;
-    };
-    const Case cases[] = {
-        {"Fire", &InputControl::firePress},
-        {"Zoom", &InputControl::zoomPress},
-        {"Reload", &InputControl::reloadPress},
-        {"Fire Mode", &InputControl::fireModePress},
-        {"Jump", &InputControl::jumpPress},
-        {"Crouch", &InputControl::crouchHold},
-        {"Prone", &InputControl::proneHold},
-        {"Lean Left", &InputControl::leanLeftHold},
-        {"Lean Right", &InputControl::leanRightHold},
-        {"Toggle Camera", &InputControl::toggleCameraDown},
-        {"Melee Attack", &InputControl::meleePress},
-        {"Toggle Flashlight", &InputControl::flashlightPress},
-        {"Holster Weapon", &InputControl::holsterPress},
-        {"Drop Weapon", &InputControl::dropPress},
-        {"Bullet Time", &InputControl::bulletTimePress},
-        {"Toggle Deadzone Aiming", &InputControl::deadzonePress},
-        {"Help", &InputControl::helpPress},
-        {"Main Menu", &InputControl::menuPress},
-        {"Pause", &InputControl::pausePress},
-        {"Select Next Weapon", &InputControl::selectNextPress},
-        {"Select Previous Weapon", &InputControl::selectPrevPress},
-        {"Select Next Grenade", &InputControl::selectGrenPress},
-        {"Select Weapon 1", &InputControl::selectWeap1Press},
-        {"Select Weapon 5", &InputControl::selectWeap5Press},
-        {"Select Weapon 9", &InputControl::selectWeap9Press},
-        {"Select Weapon 0", &InputControl::selectWeap0Press},
-    };
+TEST_F(InputControlTest, EachButtonWritesItsOwnFlagsForOneTap) {
+    const auto buttons = InputControl::buttons();
     step();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.control);
-        kit.script_tap(c.control);
+    for (const InputControl::Button& b : buttons) {
+        SCOPED_TRACE(b.control);
+        kit.script_tap(b.control);
         step();
-        EXPECT_TRUE(input->*c.field);
-        for (const Case& other : cases)
-            if (other.field != c.field) {
-                EXPECT_FALSE(input->*other.field) << "also set: " << other.control;
-            }
+        // Every flag of the tapped control is set (a hold reads as held on the
+        // press frame) and no flag of another control is.
+        for (const InputControl::Button& other : buttons)
+            EXPECT_EQ(input->*other.field, std::string_view(other.control) == b.control) << other.control;
         step();
-        EXPECT_FALSE(input->*c.field);
+        for (const InputControl::Button& other : buttons) EXPECT_FALSE(input->*other.field) << other.control;
     }
 }
 

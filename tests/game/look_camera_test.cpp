@@ -25,7 +25,7 @@
 #include "game/profile/PlayerPref.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
 #include "game/weapons/Ironsights.hpp"
-#include "tests/game/player_rig.hpp"
+#include "player_rig.hpp"
 
 namespace game {
 namespace {

@@ -14,7 +14,7 @@
 #include "game/player/FPSRigidBodyWalker.hpp"
 #include "game/player/PlayerTypes.hpp"
 #include "game/player/SmoothMouseLook.hpp"
-#include "tests/game/player_rig.hpp"
+#include "player_rig.hpp"
 
 namespace game {
 namespace {

@@ -1,15 +1,15 @@
-#include "tests/game/player_rig.hpp"
+#include "player_rig.hpp"
 
 #include <cmath>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "app/options.hpp"
-#include "app/registration.hpp"
 #include "engine/animation/animation.hpp"
 #include "engine/animation/animation_system.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/engine_types.hpp"
 #include "engine/input/touch_controls.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -28,6 +28,7 @@
 #include "game/player/SmoothMouseLook.hpp"
 #include "game/player/VerticalBob.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "game/register.hpp"
 #include "game/weapons/GunSway.hpp"
 #include "game/weapons/Ironsights.hpp"
 #include "game/weapons/PlayerWeapons.hpp"
@@ -54,17 +55,18 @@ int frames_for(double seconds) { return std::max(1, static_cast<int>(std::lround
 
 PlayerRig::PlayerRig(Options options) {
     game::PlayerPref::reset_for_tests();
-    const mf::app::Options app_options;
-    world_ = std::make_unique<mf::World>(mf::World::Config{app_options.content_dir, 0.02f, true});
-    mf::app::register_all_types();
+    const std::filesystem::path content_dir = MF_CONTENT_DIR;
+    world_ = std::make_unique<mf::World>(mf::World::Config{content_dir, 0.02f, true});
+    mf::register_engine_types();
+    game::register_game_types();
     world_->add_subsystem<mf::PointerRouter>(*world_);
     world_->add_subsystem<mf::PhysicsWorld>();
-    world_->add_subsystem<mf::AnimationSystem>(app_options.content_dir);
+    world_->add_subsystem<mf::AnimationSystem>(content_dir);
     world_->add_subsystem<mf::TouchControls>();
     mf::AudioSystem& audio = world_->add_subsystem<mf::AudioSystem>();
     // Landing and jump sounds are optional: a missing sound folder only silences them.
     std::string ignored;
-    (void)audio.clips().load_folder(app_options.content_dir / "sounds", ignored);
+    (void)audio.clips().load_folder(content_dir / "sounds", ignored);
 
     std::string error;
     const auto tpl = world_->templates().load("templates/test/" + options.fixture + ".json", &error);

@@ -1,5 +1,6 @@
 // The player's vitals: damage, healing, regeneration, death, zoom, the hit
-// marker, bullet time, the menu and pause keys, and the mission hand-over.
+// marker, bullet time, the menu and pause keys. The hand-over to the mission
+// manager is tested with the whole session (tests/app/mission_test.cpp).
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -7,15 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "app/registration.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/log.hpp"
+#include "engine/engine_types.hpp"
 #include "engine/input/touch_controls.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/overlay_image.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 #include "game/menu/MainMenu.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
@@ -23,10 +25,11 @@
 #include "game/player/InputControl.hpp"
 #include "game/player/LevelLoadFade.hpp"
 #include "game/player/PainFade.hpp"
+#include "game/profile/PlayerPref.hpp"
 #include "game/profile/ProfileKeys.hpp"
+#include "game/register.hpp"
 #include "game/weapons/PlayerWeapons.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
-#include "mission_fixture.hpp"
 #include "player_rig.hpp"
 
 using game::FPSPlayer;
@@ -363,8 +366,9 @@ TEST_F(Vitals, PhysicsStepBaselineIsTheConfiguredDefault) {
 TEST(VitalsStart, TemplateRootIsLeftOnlyWhenThereIsOne) {
     for (bool with_parent : {true, false}) {
         PlayerPref::reset_for_tests();
-        mf::app::register_all_types();
-        mf::World w(mf::World::Config{mf::app::Options{}.content_dir, 0.02f, true});
+        mf::register_engine_types();
+        game::register_game_types();
+        mf::World w(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
         mf::SceneObject* root = with_parent ? &w.create_object("PlayerRoot") : nullptr;
         mf::SceneObject& p = w.create_object("FPS Player", root);
         p.add_component<FPSPlayer>();
@@ -378,11 +382,12 @@ TEST(VitalsStart, TemplateRootIsLeftOnlyWhenThereIsOne) {
 
 TEST(VitalsStart, MissingPiecesAreLoggedOnceAndSkipped) {
     PlayerPref::reset_for_tests();
-    mf::app::register_all_types();
+    mf::register_engine_types();
+    game::register_game_types();
     std::vector<std::string> lines;
     const int sink = mf::Log::instance().add_sink([&](std::string_view l) { lines.emplace_back(l); });
     {
-        mf::World w(mf::World::Config{mf::app::Options{}.content_dir, 0.02f, true});
+        mf::World w(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
         // No "NPC Manager", no audio sources, a read-out without a second
         // HealthText, and a camera rig without a menu.
         mf::SceneObject& pivot = w.create_object("FPS Camera");
@@ -581,60 +586,6 @@ TEST_F(Vitals, PressesWhileTimeStandsStillAreSpentNotKept) {
     rig_->tap("Crouch");
     rig_->step(0.5);
     EXPECT_TRUE(walker.crouched);
-}
-
-// ---------------------------------------------------------------------------
-// With the mission manager
-
-TEST_F(MissionTest, FirstArmouredHitStartsTheCountdownOnce) {
-    run("mission 1; wait 0.5");
-    PlayerPref::IsPickArmor = true;
-    player().ApplyDamage(30, {}, false);
-    EXPECT_TRUE(PlayerPref::IsStartArmor);
-    run("wait 2");
-    mf::Image* bar = gm().GPMain.ImgArmor.get();
-    const float fill = bar ? bar->fill_amount() : 0.f;
-    player().ApplyDamage(30, {}, false);  // must not restart the countdown
-    run("wait 0.1");
-    if (bar) { EXPECT_LE(bar->fill_amount(), fill); }
-    EXPECT_FLOAT_EQ(player().hitPoints, 100.f);
-    run("wait 4");  // one upgrade level: five seconds of armour
-    EXPECT_FALSE(PlayerPref::IsPickArmor);
-    EXPECT_FALSE(PlayerPref::IsStartArmor);
-    player().ApplyDamage(30, {}, false);
-    EXPECT_FLOAT_EQ(player().hitPoints, 70.f);
-}
-
-TEST_F(MissionTest, FailurePanelASecondAfterDeathAndOneReward) {
-    run("mission 1; kill 3; wait 0.5");
-    player().ApplyDamage(200, {}, false);
-    player().ApplyDamage(50, {}, false);
-    player().Die();
-    run("wait 0.9");
-    EXPECT_FALSE(active("HUD/GameOver"));
-    run("wait 0.3; wait 2");
-    EXPECT_TRUE(active("HUD/GameOver"));
-    EXPECT_EQ(run("pref TotalDoller"), "18");
-}
-
-TEST_F(MissionTest, ScopeIsLeftWhenTheViewUnzoomsBehindTheHudsBack) {
-    run("mission 1; wait 0.5");
-    PlayerPref::CurrentWeaponName = "Sniper";
-    mf::touch_controls().script_hold("Zoom", 6);
-    run("wait 0.5");
-    ASSERT_TRUE(player().zoomed);
-    EXPECT_TRUE(PlayerPref::IsZoom);
-    mf::SceneObject* move = gm().GPZoom.MoveInput.get();
-    if (move) { EXPECT_FALSE(move->active_self()); }
-    // Sprinting (or a weapon switch) clears the zoom without a HUD call.
-    player().zoomed = false;
-    run("wait 0.1");
-    EXPECT_FALSE(PlayerPref::IsZoom);
-    if (move) { EXPECT_TRUE(move->active_self()); }
-    // A second request to leave is skipped: the controls stay as they are.
-    if (move) move->set_active(false);
-    gm().Zoom_out();
-    if (move) { EXPECT_FALSE(move->active_self()); }
 }
 
 TEST_F(Vitals, StartFadeCoversTheViewThenGoes) {

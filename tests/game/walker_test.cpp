@@ -24,7 +24,7 @@
 #include "game/player/InputControl.hpp"
 #include "game/player/SmoothMouseLook.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
-#include "tests/game/player_rig.hpp"
+#include "player_rig.hpp"
 
 namespace {
 

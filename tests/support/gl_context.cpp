@@ -1,8 +1,8 @@
 #include "support/gl_context.hpp"
 
-#include <cstdlib>
-
 #include <SDL.h>
+
+#include "support/display.hpp"
 
 // Present only in sanitizer builds.
 extern "C" {
@@ -22,7 +22,7 @@ LeakCheckPause::~LeakCheckPause() {
 
 bool have_gl_context() {
     static const bool ok = [] {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+        if (!have_display()) return false;
         const LeakCheckPause system_libraries;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

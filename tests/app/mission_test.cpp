@@ -1,10 +1,14 @@
+// The mission flow through the whole session: kills, rewards, the result
+// panels, the profile counters, and the player's hand-over to the mission manager.
 #include <cmath>
 #include <limits>
 
 #include "engine/core/log.hpp"
+#include "engine/input/touch_controls.hpp"
 #include "engine/math/format.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
+#include "engine/ui/image.hpp"
 #include "game/profile/ProfileKeys.hpp"
 #include "mission_fixture.hpp"
 
@@ -142,7 +146,7 @@ TEST_F(MissionTest, PauseStopsTheClockAndResumeContinues) {
     EXPECT_FALSE(PlayerPref::IsGamePause);
     EXPECT_FALSE(active("HUD/Pause"));
     EXPECT_NEAR(game::GP_manager::timer, before + 1.0 / 60, 1e-4);
-    session_->platform().set_reachability(mf::Reachability::lan);
+    session().platform().set_reachability(mf::Reachability::lan);
     run("call GP_Manager GP_manager Pause");
     EXPECT_TRUE(active("HUD/Pause/Panel/BOTTOM"));
     EXPECT_FALSE(active("HUD/Pause/Panel/BOTTOM_withoutnet"));
@@ -210,7 +214,7 @@ TEST_F(MissionTest, RefusedRewardWriteStillFinishesTheResultPanel) {
 }
 
 TEST_F(MissionTest, RatingWindowOpensAfterRealTimeWhenOnline) {
-    session_->platform().set_reachability(mf::Reachability::lan);
+    session().platform().set_reachability(mf::Reachability::lan);
     run("mission 1; kill 10; wait 2.1");
     EXPECT_EQ(mf::time_scale(), 0.f);  // completion froze time; the rating delay runs on real time
     EXPECT_FALSE(active("HUD/EnjoyingWindow"));
@@ -258,4 +262,58 @@ TEST_F(MissionTest, EditedBalancesAndCountersStayInIntRange) {
         EXPECT_EQ(store().get_int(keys::TotalShot("HeadShot")), c.headshots_after);
         EXPECT_EQ(store().get_int(keys::TotalGarnade), c.shown);  // written back as the mission used it
     }
+}
+
+// ---------------------------------------------------------------------------
+// The player and the mission manager
+
+TEST_F(MissionTest, FirstArmouredHitStartsTheCountdownOnce) {
+    run("mission 1; wait 0.5");
+    PlayerPref::IsPickArmor = true;
+    player().ApplyDamage(30, {}, false);
+    EXPECT_TRUE(PlayerPref::IsStartArmor);
+    run("wait 2");
+    mf::Image* bar = gm().GPMain.ImgArmor.get();
+    const float fill = bar ? bar->fill_amount() : 0.f;
+    player().ApplyDamage(30, {}, false);  // must not restart the countdown
+    run("wait 0.1");
+    if (bar) { EXPECT_LE(bar->fill_amount(), fill); }
+    EXPECT_FLOAT_EQ(player().hitPoints, 100.f);
+    run("wait 4");  // one upgrade level: five seconds of armour
+    EXPECT_FALSE(PlayerPref::IsPickArmor);
+    EXPECT_FALSE(PlayerPref::IsStartArmor);
+    player().ApplyDamage(30, {}, false);
+    EXPECT_FLOAT_EQ(player().hitPoints, 70.f);
+}
+
+TEST_F(MissionTest, FailurePanelASecondAfterDeathAndOneReward) {
+    run("mission 1; kill 3; wait 0.5");
+    player().ApplyDamage(200, {}, false);
+    player().ApplyDamage(50, {}, false);
+    player().Die();
+    run("wait 0.9");
+    EXPECT_FALSE(active("HUD/GameOver"));
+    run("wait 0.3; wait 2");
+    EXPECT_TRUE(active("HUD/GameOver"));
+    EXPECT_EQ(run("pref TotalDoller"), "18");
+}
+
+TEST_F(MissionTest, ScopeIsLeftWhenTheViewUnzoomsBehindTheHudsBack) {
+    run("mission 1; wait 0.5");
+    PlayerPref::CurrentWeaponName = "Sniper";
+    mf::touch_controls().script_hold("Zoom", 6);
+    run("wait 0.5");
+    ASSERT_TRUE(player().zoomed);
+    EXPECT_TRUE(PlayerPref::IsZoom);
+    mf::SceneObject* move = gm().GPZoom.MoveInput.get();
+    if (move) { EXPECT_FALSE(move->active_self()); }
+    // Sprinting (or a weapon switch) clears the zoom without a HUD call.
+    player().zoomed = false;
+    run("wait 0.1");
+    EXPECT_FALSE(PlayerPref::IsZoom);
+    if (move) { EXPECT_TRUE(move->active_self()); }
+    // A second request to leave is skipped: the controls stay as they are.
+    if (move) move->set_active(false);
+    gm().Zoom_out();
+    if (move) { EXPECT_FALSE(move->active_self()); }
 }

@@ -1,4 +1,5 @@
-#include "app/test_support.hpp"
+// Spawns without a shell and drains both output pipes, so a chatty child never blocks.
+#include "support/process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,34 +9,11 @@
 
 #include <array>
 #include <cerrno>
-#include <atomic>
-#include <fstream>
 #include <utility>
 
 extern char** environ;
 
 namespace mf::test {
-
-namespace fs = std::filesystem;
-
-TempDir::TempDir(std::string_view tag) {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("mf_" + std::string(tag) + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
-void TempDir::write(const fs::path& relative, std::string_view text) const {
-    const fs::path file = path_ / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
 
 namespace {
 

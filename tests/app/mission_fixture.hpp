@@ -1,7 +1,9 @@
 #pragma once
-// A headless game session on the real content with an in-memory profile.
-#include <sstream>
+// A headless game session on the real content with an in-memory profile and
+// no network, with short forms for the mission's objects.
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -10,32 +12,25 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/services.hpp"
 #include "engine/store/memory_store.hpp"
+#include "engine/ui/text.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "support/console_session.hpp"
 
 class MissionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::PlayerPref::reset_for_tests();
-        mf::app::Options o;
-        o.memory_profile = true;
-        session_ = std::make_unique<mf::app::Session>(o, sink_, sink_);
-        session_->platform().set_reachability(mf::Reachability::none);
+        session_ = std::make_unique<mf::test::ConsoleSession>();
+        session().platform().set_reachability(mf::Reachability::none);
     }
     void TearDown() override { session_.reset(); }
 
-    // Runs console commands; returns what they printed on stdout (trimmed).
-    std::string run(std::string_view script) {
-        std::ostringstream out, err;
-        const bool ok = session_->console().execute_script(script, out, err);
-        EXPECT_TRUE(ok) << script << "\n" << err.str();
-        std::string s = out.str();
-        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-        return s;
-    }
+    // Runs console commands, expecting success; returns what they printed on stdout (trimmed).
+    std::string run(std::string_view script) { return session_->run(script); }
+    mf::app::Session& session() { return session_->session(); }
     mf::World& world() { return session_->world(); }
-    mf::MemoryStore& store() { return dynamic_cast<mf::MemoryStore&>(session_->store()); }
+    mf::MemoryStore& store() { return dynamic_cast<mf::MemoryStore&>(session().store()); }
     game::GP_manager& gm() {
         mf::SceneObject* o = mf::find("GP_Manager");
         EXPECT_NE(o, nullptr);
@@ -56,9 +51,8 @@ protected:
     void load_mission_unstarted(int n) {
         game::PlayerPref::LevelNo = game::PlayerPref::MissionNo = n;
         world().load_scene(2);
-        session_->console().step_frame();
+        session().console().step_frame();
     }
 
-    std::ostringstream sink_;
-    std::unique_ptr<mf::app::Session> session_;
+    std::unique_ptr<mf::test::ConsoleSession> session_;
 };

@@ -1,0 +1,33 @@
+// The shipped animation clips and controllers load once the engine's and the
+// game's types are registered: their curves name game fields (the camera's rates).
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/animation/clip_library.hpp"
+#include "engine/engine_types.hpp"
+#include "game/register.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ShippedClips, EveryClipAndControllerLoads) {
+    mf::register_engine_types();
+    game::register_game_types();
+    mf::ClipLibrary lib(MF_CONTENT_DIR);
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(MF_CONTENT_DIR) / "animations")) {
+        const std::string path = "animations/" + entry.path().filename().string();
+        SCOPED_TRACE(path);
+        std::string error;
+        const bool is_controller = path.ends_with(".controller.json");
+        const bool ok = is_controller ? lib.controller(path, &error) != nullptr : lib.clip(path, &error) != nullptr;
+        EXPECT_TRUE(ok) << error;
+        ++count;
+    }
+    EXPECT_GE(count, 2);
+}
+
+}  // namespace
