@@ -207,7 +207,7 @@ TEST_F(MissionUiTest, PausePanelHasNextMissionOnBothRows) {
     for (const mf::Reachability net : {mf::Reachability::none, mf::Reachability::lan}) {
         session_.reset();
         SetUp();
-        session_->platform().set_reachability(net);
+        session().platform().set_reachability(net);
         run("mission 2; press HUD/Menu_main/Menu/PauseButton");
         const std::string row = net == mf::Reachability::none ? "BOTTOM_withoutnet" : "BOTTOM";
         run("press HUD/Pause/Panel/" + row + "/NextMission; frames 2");
@@ -274,7 +274,7 @@ TEST_F(MissionUiTest, ResultPanelsLabelEveryNumberAndKeepEverythingOnThePanel) {
 }
 
 TEST_F(MissionUiTest, RatingWindowIsAModalAboveADimmedPanel) {
-    session_->platform().set_reachability(mf::Reachability::lan);
+    session().platform().set_reachability(mf::Reachability::lan);
     run("mission 1; kill 10; wait 2.1");
     EXPECT_FALSE(active("HUD/ModalDim"));
     run("wait 1");
