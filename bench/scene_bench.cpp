@@ -8,6 +8,7 @@
 #include "engine/console/console.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/touch_controls.hpp"
+#include "test_level_session.hpp"
 
 namespace {
 
@@ -40,10 +41,10 @@ BENCHMARK(BM_LoadMissionScene)->Unit(benchmark::kMillisecond);
 // the walker's sweeps and rays, look, camera, bobs, vitals and the rest of the
 // scene, headless.
 void BM_MissionFramePlayerWalking(benchmark::State& state) {
-    std::ostringstream out, err;
-    mf::app::Session session(mf::app::Options{.memory_profile = true}, out, err);
+    mf::bench::TestLevelSession level;
+    mf::app::Session& session = level.session;
     mf::World& w = session.world();
-    if (!session.console().execute_script("mission 1; level proving_ground; wait 1", out, err)) {
+    if (!level.started) {
         state.SkipWithError("the test level did not start");
         return;
     }
@@ -51,7 +52,7 @@ void BM_MissionFramePlayerWalking(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         // Walk a lap of the open ground: forward for 4 s, then back to the start.
-        if (frame++ % 240 == 0) session.console().execute_script("teleport -15 1 -5", out, err);
+        if (frame++ % 240 == 0) session.console().execute_script("teleport -15 1 -5", level.out, level.err);
         kit.script_hold("Forward", 1);
         w.step_frame(1.0 / 60.0);
     }

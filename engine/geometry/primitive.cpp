@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/component_list.hpp"
 #include "engine/core/object.hpp"
 
 namespace mf {
@@ -109,5 +110,8 @@ Bounds Primitive::world_bounds() const {
 }
 
 void register_geometry_types() { register_type<Primitive>(); }
+
+void Primitive::on_enable() { join_component_list(*this); }
+void Primitive::on_disable() { leave_component_list(*this); }
 
 }  // namespace mf

@@ -45,6 +45,10 @@ public:
     // Triangles in world space (the object's full transform, scale included).
     std::vector<Triangle> world_triangles() const;
     Bounds world_bounds() const;
+
+    // In the world's list of enabled primitives (the renderer draws from it) while enabled.
+    void on_enable() override;
+    void on_disable() override;
 };
 
 // Local-space triangles of a shape, shared by tools and tests.

@@ -21,6 +21,8 @@ public:
     void remove(const ParticleSystem& system);
     bool tracks(const ParticleSystem& system) const;
     std::size_t tracked_count() const;
+    // In enable order; an entry is empty once its system left.
+    const std::vector<Handle<ParticleSystem>>& systems() const { return systems_; }
 
     void advance(World& world) override;
 

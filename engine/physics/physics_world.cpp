@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/component_list.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
@@ -500,7 +501,7 @@ void PhysicsWorld::scene_loaded(World& w) {
 void PhysicsWorld::discover_level_geometry(World& w) {
     scanned_frame_ = w.clock().frame_count;
     scanned_objects_ = w.object_count();
-    for (Primitive* p : w.find_all<Primitive>()) {
+    for (Primitive* p : component_list<Primitive>(w)) {
         SceneObject& o = p->object();
         if (!p->live() || o.pending_destroy() || o.get<Collider>()) continue;
         if (p->shape == PrimitiveShape::box) o.add_component<BoxCollider>()->size = p->size;

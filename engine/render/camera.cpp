@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
+#include "engine/render/render_state.hpp"
 
 namespace mf {
 
@@ -114,6 +115,9 @@ Mat4 Camera::projection_matrix(float aspect_ratio) const {
     const float a = std::isfinite(aspect_ratio) && aspect_ratio > 0 ? aspect_ratio : 1.f;
     return glm::perspective(glm::radians(fov()), a, near_clip(), far_clip());
 }
+
+void Camera::on_enable() { join_render_list(*this); }
+void Camera::on_disable() { leave_render_list(*this); }
 
 Camera* main_camera(World& world) {
     SceneObject* obj = world.find("Main Camera");

@@ -57,6 +57,10 @@ public:
     // For a viewport of the given width over height.
     Mat4 projection_matrix(float aspect) const;
 
+    // In the render state's list while enabled.
+    void on_enable() override;
+    void on_disable() override;
+
 private:
     float rect_aspect(float screen_aspect) const;
     Vec3 to_view(Vec3 p) const;

@@ -24,6 +24,10 @@ public:
     float intensity = 1;
     float range = 10;       // metres; point and spot
     float spot_angle = 30;  // full cone angle in degrees
+
+    // In the render state's list while enabled.
+    void on_enable() override;
+    void on_disable() override;
 };
 
 }  // namespace mf

@@ -18,6 +18,8 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
 }
 
 void MeshRenderer::on_create() { render_state(object().world()); }
+void MeshRenderer::on_enable() { join_render_list(*this); }
+void MeshRenderer::on_disable() { leave_render_list(*this); }
 
 const Material& MeshRenderer::shared_material() const {
     const MaterialLibrary& lib = render_state(object().world()).materials();

@@ -52,6 +52,9 @@ public:
 
     // Makes sure the world has the render state whose pass computes visibility.
     void on_create() override;
+    // In the render state's list while enabled.
+    void on_enable() override;
+    void on_disable() override;
 
 private:
     std::vector<Material> own_;

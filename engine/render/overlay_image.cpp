@@ -1,6 +1,7 @@
 #include "engine/render/overlay_image.hpp"
 
 #include "engine/core/object.hpp"
+#include "engine/render/render_state.hpp"
 
 namespace mf {
 
@@ -14,5 +15,8 @@ Vec2 OverlayImage::screen_fraction() const {
 }
 
 float OverlayImage::draw_order() const { return object().transform().position().z; }
+
+void OverlayImage::on_enable() { join_render_list(*this); }
+void OverlayImage::on_disable() { leave_render_list(*this); }
 
 }  // namespace mf

@@ -29,6 +29,10 @@ public:
     Vec2 screen_fraction() const;
     float draw_order() const;
 
+    // In the render state's list while enabled.
+    void on_enable() override;
+    void on_disable() override;
+
 private:
     TexturePtr texture_;
 };

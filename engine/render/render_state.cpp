@@ -5,9 +5,12 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
+#include "engine/core/object.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/overlay_image.hpp"
+#include "engine/render/skinned_mesh_renderer.hpp"
 #include "engine/render/text_mesh.hpp"
 
 namespace mf {
@@ -45,9 +48,9 @@ void RenderState::draw_texture(Rect screen_rect, TexturePtr texture, Color tint)
     queued_.push_back({screen_rect, std::move(texture), tint});
 }
 
-std::vector<OverlayImage*> RenderState::overlays(World& world) const {
+std::vector<OverlayImage*> RenderState::overlays() const {
     std::vector<OverlayImage*> out;
-    for (OverlayImage* o : world.find_all<OverlayImage>())
+    for (OverlayImage* o : live<OverlayImage>())
         if (o->live() && o->object().layer() == OverlayImage::overlay_layer) out.push_back(o);
     std::stable_sort(out.begin(), out.end(), [](const OverlayImage* a, const OverlayImage* b) {
         return a->draw_order() != b->draw_order() ? a->draw_order() < b->draw_order() : a->seq() < b->seq();
@@ -55,16 +58,17 @@ std::vector<OverlayImage*> RenderState::overlays(World& world) const {
     return out;
 }
 
-void RenderState::present(World& world) {
+void RenderState::present(World&) {
     ++presents_;
     drawn_.swap(queued_);
     queued_.clear();
-    update_visibility(world);
+    update_visibility();
 }
 
-void RenderState::update_visibility(World& world) {
+// A renderer that left its list was marked unseen on the way out.
+void RenderState::update_visibility() {
     std::vector<const Camera*> cameras;
-    for (Camera* cam : world.find_all<Camera>()) {
+    for (Camera* cam : live<Camera>()) {
         cam->set_screen_aspect(screen_size_.x / screen_size_.y);
         if (cam->live()) cameras.push_back(cam);
     }
@@ -76,8 +80,8 @@ void RenderState::update_visibility(World& world) {
             return cam->culling_mask.contains(layer) && cam->intersects(b);
         });
     };
-    for (MeshRenderer* r : world.find_all<MeshRenderer>(true)) r->set_visible(seen_by_any(*r));
-    for (TextMesh* t : world.find_all<TextMesh>(true)) t->set_visible(seen_by_any(*t));
+    for (MeshRenderer* r : live<MeshRenderer>()) r->set_visible(seen_by_any(*r));
+    for (TextMesh* t : live<TextMesh>()) t->set_visible(seen_by_any(*t));
 }
 
 RenderState& render_state(World& world) {
@@ -97,5 +101,30 @@ RenderState& render_state(World& world) {
         default: return world.add_subsystem<RenderState>(&world, world.config().content_dir);
     }
 }
+
+template <class T>
+void join_render_list(T& component) {
+    render_state(component.object().world()).template live<T>().add(component);
+}
+
+template <class T>
+void leave_render_list(T& component) {
+    if constexpr (requires { component.set_visible(false); }) component.set_visible(false);
+    if (RenderState* rs = component.object().world().template subsystem<RenderState>())
+        rs->template live<T>().remove(component);
+}
+
+template void join_render_list(MeshRenderer&);
+template void join_render_list(SkinnedMeshRenderer&);
+template void join_render_list(TextMesh&);
+template void join_render_list(Light&);
+template void join_render_list(Camera&);
+template void join_render_list(OverlayImage&);
+template void leave_render_list(MeshRenderer&);
+template void leave_render_list(SkinnedMeshRenderer&);
+template void leave_render_list(TextMesh&);
+template void leave_render_list(Light&);
+template void leave_render_list(Camera&);
+template void leave_render_list(OverlayImage&);
 
 }  // namespace mf

@@ -1,11 +1,14 @@
 #pragma once
 // RenderState: the render data every run keeps, with or without a window:
 // render settings, the quality level, shared materials and procedural
-// textures, the screen size, GUI-pass screen drawing, and the visibility pass
-// that answers MeshRenderer::is_visible(). The GL renderer draws from it.
+// textures, the screen size, GUI-pass screen drawing, the lists of live
+// renderers, lights and cameras, and the visibility pass that answers
+// MeshRenderer::is_visible(). The GL renderer draws from it.
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
+#include "engine/core/live_list.hpp"
 #include "engine/core/subsystem.hpp"
 #include "engine/math/math.hpp"
 #include "engine/render/material_library.hpp"
@@ -15,7 +18,12 @@
 
 namespace mf {
 
+class Camera;
+class Light;
+class MeshRenderer;
 class OverlayImage;
+class SkinnedMeshRenderer;
+class TextMesh;
 
 struct ScreenDraw {
     Rect rect;  // screen pixels, origin bottom-left
@@ -59,15 +67,22 @@ public:
     void draw_texture(Rect screen_rect, TexturePtr texture, Color tint = Color::white());
     const std::vector<ScreenDraw>& screen_draws() const { return drawn_; }
 
+    // The enabled components of each render kind, in creation order; each
+    // joins in its on_enable and leaves in its on_disable.
+    template <class T>
+    LiveList<T>& live() { return std::get<LiveList<T>>(live_); }
+    template <class T>
+    const LiveList<T>& live() const { return std::get<LiveList<T>>(live_); }
+
     // Live overlays on the overlay layer, lowest z first (creation order on ties).
-    std::vector<OverlayImage*> overlays(World& world) const;
+    std::vector<OverlayImage*> overlays() const;
 
     std::uint64_t presents() const { return presents_; }
     void present(World& world) override;
 
 private:
     void load_content(const std::filesystem::path& content_dir);
-    void update_visibility(World& world);
+    void update_visibility();
 
     World* world_;
     RenderSettings settings_;
@@ -79,9 +94,19 @@ private:
     std::vector<ScreenDraw> queued_;
     std::vector<ScreenDraw> drawn_;
     std::uint64_t presents_ = 0;
+    std::tuple<LiveList<MeshRenderer>, LiveList<SkinnedMeshRenderer>, LiveList<TextMesh>, LiveList<Light>,
+               LiveList<Camera>, LiveList<OverlayImage>>
+        live_;
 };
 
 // The world's RenderState, added on first use.
 RenderState& render_state(World& world);
+
+// For the render components' on_enable and on_disable: join the world's list
+// of their kind, leave it (leaving also marks a renderer unseen).
+template <class T>
+void join_render_list(T& component);
+template <class T>
+void leave_render_list(T& component);
 
 }  // namespace mf

@@ -27,6 +27,9 @@ void SkinnedMeshRenderer::on_create() {
     if (!build(&error)) log_engine("{}: {}", object().name(), error);
 }
 
+void SkinnedMeshRenderer::on_enable() { join_render_list(*this); }
+void SkinnedMeshRenderer::on_disable() { leave_render_list(*this); }
+
 bool SkinnedMeshRenderer::build(std::string* error) {
     std::string why;
     const auto def = load_skinned_model(object().world().config().content_dir, model, why);

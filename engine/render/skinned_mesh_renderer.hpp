@@ -33,6 +33,9 @@ public:
 
     // Builds the mesh and its bones when a model is set.
     void on_create() override;
+    // In the render state's list while enabled.
+    void on_enable() override;
+    void on_disable() override;
     // Poses the mesh once animation has written the bones.
     void on_after_frame() override { skin(); }
 

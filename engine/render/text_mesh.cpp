@@ -16,6 +16,8 @@ void TextMesh::reflect(TypeBuilder<TextMesh>& t) {
 }
 
 void TextMesh::on_create() { render_state(object().world()); }
+void TextMesh::on_enable() { join_render_list(*this); }
+void TextMesh::on_disable() { leave_render_list(*this); }
 
 Bounds TextMesh::bounds() const {
     std::size_t longest = 0, lines = 1, run = 0;

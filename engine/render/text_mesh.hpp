@@ -30,6 +30,9 @@ public:
     void set_visible(bool v) { visible_ = v; }
 
     void on_create() override;
+    // In the render state's list while enabled.
+    void on_enable() override;
+    void on_disable() override;
 
 private:
     bool visible_ = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/component_list.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 
@@ -52,5 +53,8 @@ const Canvas* canvas_of(const SceneObject& obj) {
         if (const Canvas* c = o->get<Canvas>()) return c;
     return nullptr;
 }
+
+void Canvas::on_enable() { join_component_list(*this); }
+void Canvas::on_disable() { leave_component_list(*this); }
 
 }  // namespace mf

@@ -55,6 +55,10 @@ public:
     CanvasFrame frame() const;
     // The rect children are laid out in.
     Rect rect() const { return frame().safe; }
+
+    // In the world's list of enabled canvases (the renderer draws from it) while enabled.
+    void on_enable() override;
+    void on_disable() override;
 };
 
 // The nearest canvas at or above `obj`, or nullptr.

@@ -1,5 +1,6 @@
 #include "engine/ui/minimap.hpp"
 
+#include "engine/core/component_list.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 
@@ -17,6 +18,9 @@ void Minimap::reflect(TypeBuilder<Minimap>& t) {
     t.field("range", &Minimap::range);
     t.field("size", &Minimap::size);
 }
+
+void MinimapMarker::on_enable() { join_component_list(*this); }
+void MinimapMarker::on_disable() { leave_component_list(*this); }
 
 namespace {
 
@@ -46,7 +50,7 @@ MarkerView Minimap::place(Vec3 world_pos, const SceneObject& player) const {
 
 std::vector<MarkerView> Minimap::markers_relative_to(const SceneObject& player) const {
     std::vector<MarkerView> out;
-    for (MinimapMarker* m : object().world().find_all<MinimapMarker>()) {
+    for (MinimapMarker* m : component_list<MinimapMarker>(object().world())) {
         if (!m->live() || !m->visible() || m->object().destroy_requested()) continue;
         MarkerView v = place(m->object().transform().position(), player);
         v.marker = Handle<MinimapMarker>(m);

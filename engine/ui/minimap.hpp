@@ -31,6 +31,10 @@ public:
     // Registered and not hidden.
     bool visible() const { return registered() && !hidden_; }
 
+    // In the world's list of enabled markers while enabled (the map reads it each frame).
+    void on_enable() override;
+    void on_disable() override;
+
 private:
     bool hidden_ = false;
     bool removed_ = false;

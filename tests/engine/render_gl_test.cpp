@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -297,6 +299,71 @@ TEST_F(RenderGlTest, WorldTextStandsWhereItsObjectIs) {
         }
     EXPECT_GT(near_it, 40);
     EXPECT_EQ(elsewhere, 0);
+}
+
+// Whatever draws stops drawing once it is disabled, deactivated or destroyed,
+// and draws again when it comes back.
+TEST_F(RenderGlTest, WhatStopsBeingLiveIsNotDrawnAndDrawsAgainWhenBack) {
+    make_camera();
+    make_sun();
+    const auto built_in_box = [this]() -> Component& {
+        SceneObject& o = world_->create_object("Mesh");
+        o.transform().set_position({0, 0, 5});
+        o.transform().set_local_scale({2, 2, 2});
+        auto* r = o.add_component<MeshRenderer>();
+        r->mesh.name = "Box";
+        r->materials()[0].set_color(Color::red());
+        return *r;
+    };
+    const auto bare_primitive = [this]() -> Component& {
+        SceneObject& o = world_->create_object("Crate");
+        o.transform().set_position({0, 0, 5});
+        auto* p = o.add_component<Primitive>();
+        p->size = {2, 2, 2};
+        return *p;
+    };
+    const std::vector<std::pair<const char*, std::function<Component&()>>> kinds = {
+        {"a renderer on a primitive", [this]() -> Component& { return make_box("Box", {0, 0, 5}, {2, 2, 2}, Color::red()); }},
+        {"a renderer with a built-in mesh", built_in_box},
+        {"a primitive without a renderer", bare_primitive},
+    };
+    enum class Stop { disable, deactivate, destroy };
+    const auto drawn = [this] {
+        const Rgb p = centre();
+        return p.r + p.g + p.b > 30;
+    };
+    for (const auto& [what, make] : kinds) {
+        for (const Stop stop : {Stop::disable, Stop::deactivate, Stop::destroy}) {
+            SCOPED_TRACE(std::string(what) + ", stop " + std::to_string(static_cast<int>(stop)));
+            Component& c = make();
+            present();
+            ASSERT_TRUE(drawn());
+            if (stop == Stop::disable) c.set_enabled(false);
+            if (stop == Stop::deactivate) c.object().set_active(false);
+            if (stop == Stop::destroy) world_->destroy(&c.object());
+            present();
+            EXPECT_FALSE(drawn());
+            if (stop == Stop::destroy) continue;
+            if (stop == Stop::disable) c.set_enabled(true);
+            if (stop == Stop::deactivate) c.object().set_active(true);
+            present();
+            EXPECT_TRUE(drawn());
+            world_->destroy(&c.object());
+            present();
+        }
+    }
+}
+
+TEST_F(RenderGlTest, ABoxMadeDuringAFrameIsDrawnInThatFrame) {
+    make_camera();
+    make_sun();
+    bool made = false;
+    world_->phase_hook = [&](Phase p) {
+        if (p != Phase::frame || std::exchange(made, true)) return;
+        make_box("Casing", {0, 0, 5}, {2, 2, 2}, Color::red());
+    };
+    present();
+    EXPECT_TRUE(reddish(centre()));
 }
 
 TEST_F(RenderGlTest, MultisamplingSoftensEdgesAtTheLevelsThatAskForIt) {

@@ -311,6 +311,95 @@ TEST_F(RenderHeadlessTest, VisibilityFollowsTheFrustumsOfEnabledCameras) {
     EXPECT_TRUE(boxes[5]->is_visible());
 }
 
+// --- Render lists --------------------------------------------------------------
+
+// Every way a renderer stops being live takes it off the render state's list
+// and out of sight; coming back puts it back where it was created.
+TEST_F(RenderHeadlessTest, RenderersLeaveTheirListWhenTheyStopBeingLiveAndComeBack) {
+    make_camera();
+    struct Case {
+        const char* what;
+        void (*stop)(MeshRenderer&, TextMesh&);
+        void (*resume)(MeshRenderer&, TextMesh&);
+    };
+    const Case cases[] = {
+        {"components disabled",
+         [](MeshRenderer& r, TextMesh& t) {
+             r.set_enabled(false);
+             t.set_enabled(false);
+         },
+         [](MeshRenderer& r, TextMesh& t) {
+             r.set_enabled(true);
+             t.set_enabled(true);
+         }},
+        {"object deactivated", [](MeshRenderer& r, TextMesh&) { r.object().set_active(false); },
+         [](MeshRenderer& r, TextMesh&) { r.object().set_active(true); }},
+        {"parent deactivated", [](MeshRenderer& r, TextMesh&) { r.object().parent()->set_active(false); },
+         [](MeshRenderer& r, TextMesh&) { r.object().parent()->set_active(true); }},
+    };
+    RenderState& rs = render_state(world_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject& before = world_.create_object("Before");
+        before.add_component<MeshRenderer>();
+        SceneObject& parent = world_.create_object("Parent");
+        MeshRenderer& box = make_box("Box", {0, 0, 8});
+        box.object().set_parent(&parent);
+        TextMesh& label = *box.object().add_component<TextMesh>();
+        label.set_text("here");
+        SceneObject& after = world_.create_object("After");
+        after.add_component<MeshRenderer>();
+        present();
+        ASSERT_TRUE(box.is_visible());
+        ASSERT_TRUE(label.is_visible());
+
+        c.stop(box, label);
+        EXPECT_FALSE(rs.live<MeshRenderer>().contains(box));
+        EXPECT_FALSE(rs.live<TextMesh>().contains(label));
+        present();
+        EXPECT_FALSE(box.is_visible());
+        EXPECT_FALSE(label.is_visible());
+
+        c.resume(box, label);
+        present();
+        EXPECT_TRUE(box.is_visible());
+        EXPECT_TRUE(label.is_visible());
+        std::vector<std::string> order;
+        for (const MeshRenderer* r : rs.live<MeshRenderer>()) order.push_back(r->object().name());
+        EXPECT_EQ(order, (std::vector<std::string>{"Before", "Box", "After"})) << "back in creation order";
+
+        for (SceneObject* o : {&before, &parent, &after}) world_.destroy(o);
+        present();
+        EXPECT_TRUE(rs.live<MeshRenderer>().empty());
+        EXPECT_TRUE(rs.live<TextMesh>().empty());
+    }
+}
+
+TEST_F(RenderHeadlessTest, ARendererBeingDestroyedIsNotVisibleInItsLastFrame) {
+    make_camera();
+    MeshRenderer& box = make_box("Box", {0, 0, 8});
+    present();
+    ASSERT_TRUE(box.is_visible());
+    world_.destroy(&box.object());
+    RenderState& rs = render_state(world_);
+    rs.present(world_);  // the frame's visibility pass, before the end-of-frame destroy
+    EXPECT_FALSE(box.is_visible());
+    present();
+    EXPECT_TRUE(rs.live<MeshRenderer>().empty());
+}
+
+// Made mid-frame, as a weapon makes a casing: seen by that frame's pass.
+TEST_F(RenderHeadlessTest, ARendererMadeDuringAFrameIsSeenByThatFramesPass) {
+    make_camera();
+    MeshRenderer* spawned = nullptr;
+    world_.phase_hook = [&](Phase p) {
+        if (p == Phase::frame && !spawned) spawned = &make_box("Casing", {0, 0, 8});
+    };
+    present();
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_TRUE(spawned->is_visible());
+}
+
 TEST_F(RenderHeadlessTest, BoundsFollowTheObject) {
     MeshRenderer& r = make_box("Box", {1, 2, 3});
     r.object().get<Primitive>()->size = {2, 4, 6};
@@ -349,9 +438,9 @@ TEST_F(RenderHeadlessTest, OverlaysDrawInZOrderOnTheOverlayLayerOnly) {
         o.add_component<OverlayImage>()->set_enabled(c.enabled);
     }
     std::vector<std::string> order;
-    for (const OverlayImage* o : render_state(world_).overlays(world_)) order.push_back(o->object().name());
+    for (const OverlayImage* o : render_state(world_).overlays()) order.push_back(o->object().name());
     EXPECT_EQ(order, (std::vector<std::string>{"Pain", "Reticle", "Fade", "Hit marker"}));
-    EXPECT_EQ(render_state(world_).overlays(world_).front()->screen_fraction(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(render_state(world_).overlays().front()->screen_fraction(), Vec2(0.5f, 0.5f));
 }
 
 TEST_F(RenderHeadlessTest, GuiDrawsLastOneFrame) {

@@ -13,10 +13,12 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <stb_image_write.h>
 
+#include "engine/core/component_list.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
 #include "engine/particles/particle_system.hpp"
+#include "engine/particles/particle_systems.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
 #include "engine/render/composed_model.hpp"
@@ -171,15 +173,15 @@ struct GlRenderer::Impl {
 
     // Passes.
     void draw_camera(World& world, RenderState& rs, Camera& cam, const std::vector<Drawable>& drawables);
-    void set_lighting(World& world, const RenderState& rs, const Camera& cam);
-    std::optional<Vec3> sun_direction(World& world, const RenderState& rs) const;
+    void set_lighting(const RenderState& rs, const Camera& cam);
+    std::optional<Vec3> sun_direction(const RenderState& rs) const;
     bool ensure_shadow_map(int size);
-    void render_shadow_map(World& world, RenderState& rs, const std::vector<Drawable>& drawables, const Camera& focus);
+    void render_shadow_map(RenderState& rs, const std::vector<Drawable>& drawables, const Camera& focus);
     void draw_mesh(const GpuMesh& m, const Mat4& model, Color color, Color tint, float glow, bool lit);
     void draw_particles(World& world, const RenderState& rs, const Camera& cam, const Mat4& view_proj);
     void draw_world_text(World& world, const Camera& cam, const Mat4& view_proj);
     void apply_color_correction(const ColorCorrectionEffect& effect, GLuint target, const Camera& cam);
-    void draw_overlays(World& world, RenderState& rs);
+    void draw_overlays(RenderState& rs);
     void draw_canvases(World& world, RenderState& rs);
     void draw_screen_draws(RenderState& rs);
     void draw_minimap(World& world, const Minimap& map, Rect box_px, float scale);
@@ -296,23 +298,24 @@ GLuint GlRenderer::Impl::named_texture(const RenderState& rs, const std::string&
 
 std::vector<Drawable> GlRenderer::Impl::gather(World& world, RenderState& rs) {
     std::vector<Drawable> out;
-    for (Primitive* p : world.find_all<Primitive>()) {
+    for (Primitive* p : component_list<Primitive>(world)) {
+        if (!p->live()) continue;
         SceneObject& obj = p->object();
         const MeshRenderer* r = obj.get<MeshRenderer>();
         if (r && (!r->live() || r->shadow_mode == ShadowMode::shadows_only)) continue;
         const Material& m = r ? r->draw_material() : rs.materials().for_tag(obj.tag());
         out.push_back({&obj, r, r && !r->mesh.empty() ? nullptr : p, &m, obj.transform().world_matrix(), nullptr});
     }
-    for (MeshRenderer* r : world.find_all<MeshRenderer>()) {
+    for (MeshRenderer* r : rs.live<MeshRenderer>()) {
         SceneObject& obj = r->object();
-        if (r->mesh.empty() || r->shadow_mode == ShadowMode::shadows_only) continue;
+        if (!r->live() || r->mesh.empty() || r->shadow_mode == ShadowMode::shadows_only) continue;
         if (obj.get<Primitive>()) continue;  // already gathered above
         Mat4 m = obj.transform().world_matrix();
         // A composed model's part sizes its mesh without scaling its child parts.
         if (const ModelPart* part = obj.get<ModelPart>()) m = glm::scale(m, part->size);
         out.push_back({&obj, r, nullptr, &r->draw_material(), m, nullptr});
     }
-    for (SkinnedMeshRenderer* s : world.find_all<SkinnedMeshRenderer>()) {
+    for (SkinnedMeshRenderer* s : rs.live<SkinnedMeshRenderer>()) {
         if (!s->live() || s->vertices().empty() || s->shadow_mode == ShadowMode::shadows_only) continue;
         // Posed on the CPU this frame: refill its buffer.
         GpuMesh& m = skinned[s->object().seq()];
@@ -372,12 +375,12 @@ GpuMesh& GlRenderer::Impl::mesh_for(const Drawable& d) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-void GlRenderer::Impl::set_lighting(World& world, const RenderState& rs, const Camera& cam) {
+void GlRenderer::Impl::set_lighting(const RenderState& rs, const Camera& cam) {
     const RenderSettings& s = rs.settings();
     std::vector<Vec4> pos, dir, color;
     bool has_sun = false;
     std::vector<const Light*> lights;
-    for (const Light* l : world.find_all<Light>())
+    for (const Light* l : rs.live<Light>())
         if (l->live()) lights.push_back(l);
     // The first directional light is the sun: light 0, the one that casts shadows.
     std::stable_partition(lights.begin(), lights.end(),
@@ -426,8 +429,8 @@ void GlRenderer::Impl::set_lighting(World& world, const RenderState& rs, const C
     glActiveTexture(GL_TEXTURE0);
 }
 
-std::optional<Vec3> GlRenderer::Impl::sun_direction(World& world, const RenderState& rs) const {
-    for (const Light* l : world.find_all<Light>())
+std::optional<Vec3> GlRenderer::Impl::sun_direction(const RenderState& rs) const {
+    for (const Light* l : rs.live<Light>())
         if (l->live() && l->type == LightType::directional) return normalized(l->object().transform().forward());
     if (rs.settings().sun_intensity > 0) return normalized(rs.settings().sun_direction);
     return std::nullopt;
@@ -460,11 +463,10 @@ bool GlRenderer::Impl::ensure_shadow_map(int size) {
 
 // Renders depth from the sun over a square around the point the camera looks
 // at; the map follows the camera so its texels stay where the player is.
-void GlRenderer::Impl::render_shadow_map(World& world, RenderState& rs, const std::vector<Drawable>& drawables,
-                                         const Camera& focus) {
+void GlRenderer::Impl::render_shadow_map(RenderState& rs, const std::vector<Drawable>& drawables, const Camera& focus) {
     shadows_on = false;
     const QualityLevel& q = rs.quality_level();
-    const std::optional<Vec3> sun = sun_direction(world, rs);
+    const std::optional<Vec3> sun = sun_direction(rs);
     if (!q.shadows || !sun || !ensure_shadow_map(q.shadow_map_size)) return;
     const Transform& tr = focus.object().transform();
     constexpr float kRadius = 28, kBack = 80;
@@ -548,7 +550,7 @@ void GlRenderer::Impl::draw_camera(World& world, RenderState& rs, Camera& cam, c
     glDisable(GL_BLEND);
     glUseProgram(lit.get());
     glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-    set_lighting(world, rs, cam);
+    set_lighting(rs, cam);
     glActiveTexture(GL_TEXTURE0);
 
     for (const Batch& b : batches) {
@@ -593,8 +595,13 @@ void GlRenderer::Impl::draw_camera(World& world, RenderState& rs, Camera& cam, c
 }
 
 void GlRenderer::Impl::draw_particles(World& world, const RenderState& rs, const Camera& cam, const Mat4& view_proj) {
-    const auto systems = world.find_all<ParticleSystem>();
+    std::vector<const ParticleSystem*> systems;
+    if (const ParticleSystems* all = world.subsystem<ParticleSystems>())
+        for (const Handle<ParticleSystem>& h : all->systems())
+            if (const ParticleSystem* ps = h.get(); ps && ps->live() && cam.culling_mask.contains(ps->object().layer())) systems.push_back(ps);
     if (systems.empty()) return;
+    // The particle list is in enable order; draw in creation order.
+    std::sort(systems.begin(), systems.end(), [](const auto* a, const auto* b) { return a->seq() < b->seq(); });
     const std::size_t cap = static_cast<std::size_t>(std::max(rs.quality_level().particle_cap, 1));
     const Transform& tr = cam.object().transform();
     const Vec3 right = tr.right(), up = tr.up();
@@ -606,7 +613,6 @@ void GlRenderer::Impl::draw_particles(World& world, const RenderState& rs, const
     sprites.reset_stats();
     sprites.begin(sprite.get(), view_proj);
     for (const ParticleSystem* ps : systems) {
-        if (!ps->live() || !cam.culling_mask.contains(ps->object().layer())) continue;
         ps->get_particles(buf, cap);
         for (const Particle& p : buf) {
             const float fade = p.lifetime > 0 ? clamp01(1.f - p.age / p.lifetime) : 1.f;
@@ -627,7 +633,7 @@ void GlRenderer::Impl::draw_particles(World& world, const RenderState& rs, const
 void GlRenderer::Impl::draw_world_text(World& world, const Camera& cam, const Mat4& view_proj) {
     if (!font.loaded()) return;
     std::vector<const TextMesh*> labels;
-    for (const TextMesh* t : world.find_all<TextMesh>())
+    for (const TextMesh* t : state(world).live<TextMesh>())
         if (t->live() && !t->text.empty() && cam.culling_mask.contains(t->object().layer()) && cam.intersects(t->bounds()))
             labels.push_back(t);
     if (labels.empty()) return;
@@ -715,8 +721,8 @@ void GlRenderer::Impl::apply_color_correction(const ColorCorrectionEffect& effec
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void GlRenderer::Impl::draw_overlays(World& world, RenderState& rs) {
-    const auto overlays = rs.overlays(world);
+void GlRenderer::Impl::draw_overlays(RenderState& rs) {
+    const auto overlays = rs.overlays();
     if (overlays.empty()) return;
     const float scale = static_cast<float>(height) / 1080.f;
     for (const OverlayImage* o : overlays) {
@@ -753,7 +759,7 @@ void GlRenderer::Impl::solid_or_textured(const RenderState& rs, const std::strin
 
 void GlRenderer::Impl::draw_canvases(World& world, RenderState& rs) {
     std::vector<Canvas*> canvases;
-    for (Canvas* c : world.find_all<Canvas>())
+    for (Canvas* c : component_list<Canvas>(world))
         if (c->live()) canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
@@ -846,11 +852,11 @@ void GlRenderer::Impl::draw(World& world) {
     refresh_batches(drawables, rs);
 
     std::vector<Camera*> cameras;
-    for (Camera* c : world.find_all<Camera>())
+    for (Camera* c : rs.live<Camera>())
         if (c->live()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     const Camera* main = main_camera(world);
-    if (!cameras.empty()) render_shadow_map(world, rs, drawables, main ? *main : *cameras.front());
+    if (!cameras.empty()) render_shadow_map(rs, drawables, main ? *main : *cameras.front());
     // Cameras draw into the multisampled target when the quality asks for it;
     // it is resolved onto the real target before the screen-space passes.
     const bool multisampled = !cameras.empty() && rs.quality_level().msaa && ensure_msaa();
@@ -898,7 +904,7 @@ void GlRenderer::Impl::draw(World& world) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     sprites.reset_stats();
     sprites.begin(sprite.get(), glm::ortho(0.f, static_cast<float>(width), 0.f, static_cast<float>(height), -1.f, 1.f));
-    draw_overlays(world, rs);
+    draw_overlays(rs);
     draw_canvases(world, rs);
     draw_screen_draws(rs);
     sprites.flush();
