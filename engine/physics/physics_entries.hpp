@@ -82,6 +82,14 @@ struct BodyEntry {
     int layer = 0;
 };
 
+// The fields a game writes directly, exactly as written (before the shape
+// bounds them), so a quiet-scene sync compares them bit for bit.
+struct WrittenFields {
+    Vec3 center{0.f}, dims{0.f};
+    std::uint32_t mesh_revision = 0;
+    bool trigger = false;
+};
+
 // A collider's directly written shape fields as the last full sync saw them.
 // The pointers are taken from live handles at that sync and only read while
 // the scene revision still matches it: tearing down an object, or any
@@ -90,8 +98,8 @@ struct FieldWatch {
     const Collider* collider = nullptr;
     const Primitive* primitive = nullptr;  // the mesh's source, if any
     ColliderEntry* entry = nullptr;
-    ShapeKey key;
-    bool trigger = false;
+    ShapeKind kind = ShapeKind::box;
+    WrittenFields fields;
 };
 
 struct PairState {

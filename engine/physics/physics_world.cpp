@@ -2,6 +2,7 @@
 #include "engine/physics/physics_world.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/component_list.hpp"
@@ -117,29 +118,59 @@ Vec3 bounded_extent(Vec3 v, const Collider& c, const char* field) {
 // The shape fields other than scale, read straight from the collider (they
 // are plain members a game may write at any time). `primitive` is the
 // object's Primitive, read by meshes without triangles of their own.
-void read_shape_fields(const Collider& c, ShapeKind kind, const Primitive* primitive, ShapeKey& k) {
-    k.kind = kind;
-    k.center = bounded_extent(c.center, c, "center");
-    k.dims = Vec3(0.f);
-    k.mesh_revision = 0;
+WrittenFields written_fields(const Collider& c, ShapeKind kind, const Primitive* primitive) {
+    WrittenFields f;
+    f.center = c.center;
+    f.trigger = c.is_trigger;
     switch (kind) {
-    case ShapeKind::box: k.dims = bounded_extent(static_cast<const BoxCollider&>(c).size, c, "size"); break;
-    case ShapeKind::sphere: k.dims.x = bounded_extent(static_cast<const SphereCollider&>(c).radius, c, "radius"); break;
+    case ShapeKind::box: f.dims = static_cast<const BoxCollider&>(c).size; break;
+    case ShapeKind::sphere: f.dims.x = static_cast<const SphereCollider&>(c).radius; break;
     case ShapeKind::capsule: {
         const auto& cap = static_cast<const CapsuleCollider&>(c);
-        k.dims.x = bounded_extent(cap.radius, c, "radius");
-        k.dims.y = bounded_extent(cap.height, c, "height");
+        f.dims.x = cap.radius;
+        f.dims.y = cap.height;
         break;
     }
     case ShapeKind::mesh: {
         const auto& m = static_cast<const MeshCollider&>(c);
-        k.mesh_revision = m.revision() * 4u;
+        f.mesh_revision = m.revision() * 4u;
         if (const Primitive* p = m.explicit_triangles() ? nullptr : primitive) {
-            k.dims = p->size;
-            k.mesh_revision += static_cast<std::uint32_t>(p->shape) + static_cast<std::uint32_t>(p->segments) * 1024u;
+            f.dims = p->size;
+            f.mesh_revision += static_cast<std::uint32_t>(p->shape) + static_cast<std::uint32_t>(p->segments) * 1024u;
         }
         break;
     }
+    }
+    return f;
+}
+
+// Bit for bit, so a NaN a game wrote counts as unchanged the next time.
+bool same_bits(Vec3 a, Vec3 b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
+
+bool same_fields(const WrittenFields& a, const WrittenFields& b) {
+    return same_bits(a.center, b.center) && same_bits(a.dims, b.dims) && a.mesh_revision == b.mesh_revision &&
+           a.trigger == b.trigger;
+}
+
+// The shape key: the written fields, bounded as the shape is built from them.
+void read_shape_fields(const Collider& c, ShapeKind kind, const Primitive* primitive, ShapeKey& k) {
+    const WrittenFields f = written_fields(c, kind, primitive);
+    k.kind = kind;
+    k.center = bounded_extent(f.center, c, "center");
+    k.dims = f.dims;
+    k.mesh_revision = f.mesh_revision;
+    switch (kind) {
+    case ShapeKind::box: k.dims = bounded_extent(f.dims, c, "size"); break;
+    case ShapeKind::sphere: k.dims.x = bounded_extent(f.dims.x, c, "radius"); break;
+    case ShapeKind::capsule:
+        k.dims.x = bounded_extent(f.dims.x, c, "radius");
+        k.dims.y = bounded_extent(f.dims.y, c, "height");
+        break;
+    case ShapeKind::mesh: break;
     }
 }
 
@@ -541,7 +572,8 @@ void PhysicsWorld::sync_all() {
     for (ColliderEntry* e : collider_list_) {
         const Collider* c = e->handle.get();
         if (!c || !e->built) continue;
-        watches_.push_back({c, mesh_source(*c, e->kind, e->primitive), e, e->shape_key, e->trigger});
+        const Primitive* source = mesh_source(*c, e->kind, e->primitive);
+        watches_.push_back({c, source, e, e->kind, written_fields(*c, e->kind, source)});
     }
 }
 
@@ -551,14 +583,10 @@ void PhysicsWorld::sync_all() {
 void PhysicsWorld::sync_fields() {
     bool any = false;
     for (FieldWatch& w : watches_) {
-        ShapeKey fresh;
-        read_shape_fields(*w.collider, w.key.kind, w.primitive, fresh);
-        fresh.convex = w.key.convex;
-        fresh.scale = w.key.scale;
-        if (fresh == w.key && w.collider->is_trigger == w.trigger) continue;
-        sync_collider(*w.entry);
-        w.key = w.entry->shape_key;
-        w.trigger = w.entry->trigger;
+        const WrittenFields now = written_fields(*w.collider, w.kind, w.primitive);
+        if (same_fields(now, w.fields)) continue;
+        sync_collider(*w.entry);  // may refuse a written value and put the old one back
+        w.fields = written_fields(*w.collider, w.kind, w.primitive);
         any = true;
     }
     for (auto& [seq, b] : bodies_) sync_body(*b, false);
