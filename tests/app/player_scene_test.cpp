@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +33,7 @@
 #include "game/player/Footsteps.hpp"
 #include "game/player/HealthText.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "support/console_session.hpp"
 
 namespace {
 
@@ -42,18 +42,11 @@ using mf::SceneObject;
 class PlayerSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::PlayerPref::reset_for_tests();
-        mf::app::Options o;
-        o.memory_profile = true;
-        session_ = std::make_unique<mf::app::Session>(o, sink_, sink_);
+        session_ = std::make_unique<mf::test::ConsoleSession>();
         run("mission 1; frames 2");
     }
 
-    std::string run(std::string_view script) {
-        std::ostringstream out, err;
-        EXPECT_TRUE(session_->console().execute_script(script, out, err)) << script << "\n" << err.str();
-        return out.str();
-    }
+    std::string run(std::string_view script) { return session_->run(script); }
     mf::World& world() { return session_->world(); }
     SceneObject& object(std::string_view path) {
         SceneObject* o = world().find_path(path);
@@ -74,8 +67,7 @@ protected:
     }
 
     mf::LogCapture log_;  // from before the mission loads
-    std::ostringstream sink_;
-    std::unique_ptr<mf::app::Session> session_;
+    std::unique_ptr<mf::test::ConsoleSession> session_;
 };
 
 TEST_F(PlayerSceneTest, MissionSceneBuildsWithoutContentErrors) {

@@ -20,6 +20,7 @@
 #include "engine/platform/services.hpp"
 #include "engine/ui/text.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "support/console_session.hpp"
 #include "support/display.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
@@ -396,29 +397,17 @@ TEST_F(WindowedGameTest, F3ShowsThePerformanceOverlay) {
 
 class OverlayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        game::PlayerPref::reset_for_tests();
-        mf::app::Options o;
-        o.memory_profile = true;
-        session_ = std::make_unique<mf::app::Session>(o, sink_, sink_);
-    }
+    void SetUp() override { session_ = std::make_unique<mf::test::ConsoleSession>(); }
     void TearDown() override { session_.reset(); }
 
     mf::World& world() { return session_->world(); }
-    bool run(std::string_view script) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const bool ok = session_->console().execute_script(script, out, err);
-        EXPECT_TRUE(ok) << script << "\n" << err.str();
-        return ok;
-    }
+    void run(std::string_view script) { session_->run(script); }
     bool active(std::string_view path) {
         mf::SceneObject* o = world().find_path(path);
         return o && o->active_in_hierarchy();
     }
 
-    std::ostringstream sink_;
-    std::unique_ptr<mf::app::Session> session_;
+    std::unique_ptr<mf::test::ConsoleSession> session_;
 };
 
 InputEvent text_event(std::string s) {

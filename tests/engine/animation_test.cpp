@@ -1,13 +1,10 @@
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/animation/animation.hpp"
 #include "engine/animation/animation_types.hpp"
@@ -15,6 +12,7 @@
 #include "engine/animation/clip_library.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
+#include "support/temp_dir.hpp"
 
 namespace mf {
 namespace {
@@ -37,30 +35,6 @@ public:
     int count = 0;
     std::string label;
     std::vector<std::string> events;
-};
-
-class ContentDir {
-public:
-    ContentDir() {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("mf_anim_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(path_ / "animations");
-    }
-    ~ContentDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    ContentDir(const ContentDir&) = delete;
-    ContentDir& operator=(const ContentDir&) = delete;
-
-    void write(const std::string& relative, const std::string& text) const {
-        std::ofstream(path_ / relative) << text;
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
 };
 
 // 1/8 s frames: every time below is exact in binary, so crossings land on frame boundaries.
@@ -144,7 +118,7 @@ protected:
 
     float spine_x() const { return spine_->transform().local_position().x; }
 
-    ContentDir content_;
+    test::TempDir content_;
     std::unique_ptr<World> world_;
     LogCapture log_;
     Probe* probe_ = nullptr;

@@ -23,6 +23,7 @@
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_types.hpp"
+#include "support/temp_dir.hpp"
 
 namespace mf {
 namespace {
@@ -35,24 +36,17 @@ constexpr double kFrame = 1.0 / 60;
 // opens, and the folder goes when the process ends.
 class WaveOutput {
 public:
-    WaveOutput() : dir_(fs::temp_directory_path() / ("mf_openal_" + std::to_string(::getpid()))) {
-        fs::create_directories(dir_);
-        const fs::path conf = dir_ / "alsoft.conf";
-        std::ofstream(conf) << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
-                            << "[wave]\nfile = " << file().string() << "\n";
+    WaveOutput() {
+        const fs::path conf =
+            dir_.write("alsoft.conf", "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+                                      "[wave]\nfile = " + file().string() + "\n");
         ::setenv("ALSOFT_DRIVERS", "wave", 1);
         ::setenv("ALSOFT_CONF", conf.c_str(), 1);
     }
-    ~WaveOutput() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    WaveOutput(const WaveOutput&) = delete;
-    WaveOutput& operator=(const WaveOutput&) = delete;
     fs::path file() const { return dir_ / "out.wav"; }
 
 private:
-    fs::path dir_;
+    test::TempDir dir_{"openal"};
 };
 
 fs::path wave_output() {

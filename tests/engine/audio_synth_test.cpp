@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "engine/audio/sound_recipe.hpp"
 #include "engine/audio/wav.hpp"
 #include "engine/core/log.hpp"
+#include "support/temp_dir.hpp"
 
 namespace mf {
 namespace {
@@ -43,29 +43,6 @@ double edge_energy(const ClipData& clip) {
     }
     return sum;
 }
-
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() / ("mf_synth_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    fs::path write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name) << text;
-        return path_ / name;
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // --- Synthesis ---------------------------------------------------------------
 
@@ -175,7 +152,7 @@ TEST(SoundRecipes, ProblemsNameTheFileAndTheField) {
         {R"({"sample_rate": 22050.5, "parts": [{"wave": "sine"}]})", "sounds.bad.sample_rate"},
         {R"({"gain": 9, "parts": [{"wave": "sine"}]})", "sounds.bad.gain"},
     };
-    TempDir dir;
+    test::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         const fs::path file = dir.write("broken.json", std::string(R"({"sounds": {"good": {"parts": [{"wave": "sine"}]}, "bad": )") +
@@ -225,7 +202,7 @@ TEST(SoundClips, WavParserRefusesWhatItCannotRead) {
 }
 
 TEST(SoundClips, FolderLoadsTablesRecipesAndFilesWithSamplesWinning) {
-    TempDir dir;
+    test::TempDir dir;
     dir.write("clips.json", R"({"clips": {"beep": 9.0, "bare": 0.5}})");
     dir.write("more.json", R"({"sounds": {"beep": {"parts": [{"wave": "sine", "duration": 0.25}]}}})");
     ClipData tone;

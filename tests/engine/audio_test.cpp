@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/audio/audio_source.hpp"
@@ -14,6 +12,7 @@
 #include "engine/core/world.hpp"
 #include "engine/scene/scene_loader_component.hpp"
 #include "engine/scene/scene_types.hpp"
+#include "support/temp_dir.hpp"
 
 namespace mf {
 namespace {
@@ -22,29 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr double kFrame = 1.0 / 60;
 using State = AudioSource::State;
-
-// A content directory of its own per test, removed afterwards.
-class TempContent {
-public:
-    TempContent() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() / ("mf_audio_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_ / "scenes");
-    }
-    ~TempContent() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempContent(const TempContent&) = delete;
-    TempContent& operator=(const TempContent&) = delete;
-
-    void write(const std::string& rel, const std::string& text) const { std::ofstream(path_ / rel) << text; }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 class AudioTest : public ::testing::Test {
 protected:
@@ -56,7 +32,7 @@ protected:
     }
     ~AudioTest() override { Log::instance().set_engine_to_stderr(true); }
 
-    static World::Config make_world(const TempContent& content) {
+    static World::Config make_world(const test::TempDir& content) {
         register_audio_types();
         register_scene_types();
         return World::Config{content.path(), 0.02f, true};
@@ -73,7 +49,7 @@ protected:
         for (int i = 0; i < n; ++i) world_.step_frame(kFrame);
     }
 
-    TempContent content_;
+    test::TempDir content_;
     World world_;
     AudioSystem& audio_;
 };

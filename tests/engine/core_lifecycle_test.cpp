@@ -2,11 +2,9 @@
 // lists and activation. Every callback of the recorder types lands in one
 // journal with the frame and the phase it ran in, so a test reads as the
 // sequence the game code would see.
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "engine/core/world.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/store/memory_store.hpp"
+#include "support/temp_dir.hpp"
 
 namespace mf {
 namespace {
@@ -164,26 +163,6 @@ struct AdvanceHook final : Subsystem {
 
 // ---- Fixture -------------------------------------------------------------------
 
-class ContentDir {
-public:
-    explicit ContentDir(std::string_view tag) {
-        static int counter = 0;
-        root_ = std::filesystem::temp_directory_path() /
-                ("mf_core_" + std::string(tag) + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        std::filesystem::create_directories(root_ / "scenes");
-        std::filesystem::create_directories(root_ / "templates");
-    }
-    ~ContentDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    void write(const std::string& rel, const std::string& text) const { std::ofstream(root_ / rel) << text; }
-    const std::filesystem::path& path() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
-
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -207,7 +186,7 @@ protected:
         return o;
     }
 
-    ContentDir content{"lifecycle"};
+    test::TempDir content{"lifecycle"};
     std::unique_ptr<World> w;
 };
 

@@ -1,9 +1,7 @@
 // Scene data: hierarchy queries, messages, calls by name, and field data read
 // from scene and template files.
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/template.hpp"
+#include "support/temp_dir.hpp"
 
 namespace mf {
 
@@ -131,26 +130,15 @@ void register_scene_test_types() {
 
 class SceneData : public ::testing::Test {
 protected:
-    SceneData() {
-        static int counter = 0;
-        dir = std::filesystem::temp_directory_path() /
-              ("mf_core_scene_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        std::filesystem::create_directories(dir / "scenes");
-        std::filesystem::create_directories(dir / "templates");
-    }
-    ~SceneData() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
     void SetUp() override {
         register_scene_test_types();
         Log::instance().set_engine_to_stderr(false);
         Log::instance().reset_once_keys();
         calls().clear();
-        w = std::make_unique<World>(World::Config{dir, 0.02f, true});
+        w = std::make_unique<World>(World::Config{dir.path(), 0.02f, true});
     }
     void TearDown() override { w.reset(); }
-    void write(const std::string& rel, const std::string& text) const { std::ofstream(dir / rel) << text; }
+    void write(const std::string& rel, const std::string& text) const { dir.write(rel, text); }
     // Writes and builds the splash scene.
     void load(const std::string& objects) {
         write("scenes/splash.json", R"({"objects": [)" + objects + "]}");
@@ -162,7 +150,7 @@ protected:
         return *o;
     }
 
-    std::filesystem::path dir;
+    test::TempDir dir{"core_scene"};
     std::unique_ptr<World> w;
 };
 

@@ -1,8 +1,6 @@
 // Colliders and bodies declared in scene data.
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +11,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
 #include "engine/scene/template.hpp"
+#include "support/temp_dir.hpp"
 
 namespace mf {
 namespace {
@@ -20,10 +19,8 @@ namespace {
 TEST(PhysicsDataTest, SceneDataDeclaresBodyAndColliderFields) {
     register_geometry_types();
     register_physics_types();
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("mf_physics_data_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "templates");
-    std::ofstream(dir / "templates/crate.json") << R"({"root": {
+    const test::TempDir dir("physics_data");
+    dir.write("templates/crate.json", R"({"root": {
         "name": "Crate", "layer": 12, "transform": {"position": [0, 0, 10]},
         "components": [
             {"type": "BoxCollider", "size": [1, 2, 3], "center": [0, 1, 0], "is_trigger": false,
@@ -35,8 +32,8 @@ TEST(PhysicsDataTest, SceneDataDeclaresBodyAndColliderFields) {
              "components": [{"type": "Primitive", "shape": "Box", "size": [1, 1, 1]}]},
             {"name": "Ball", "transform": {"position": [5, 0, 0]},
              "components": [{"type": "SphereCollider", "radius": 0.25, "is_trigger": true},
-                            {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8}]}]}})";
-    World w{World::Config{dir, 0.02f, true}};
+                            {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8}]}]}})");
+    World w{World::Config{dir.path(), 0.02f, true}};
     const auto tpl = w.templates().load("templates/crate.json");
     ASSERT_NE(tpl, nullptr);
     SceneObject* crate = w.instantiate(*tpl);
@@ -67,7 +64,6 @@ TEST(PhysicsDataTest, SceneDataDeclaresBodyAndColliderFields) {
     ASSERT_TRUE(phys.ray_cast({0.9f, 0, 0}, {0, 0, 1}, 100.f, hit, mask_of({0})));
     EXPECT_EQ(hit.object->name(), "Ramp");
     EXPECT_FALSE(phys.ray_cast({1.1f, 0, 0}, {0, 0, 1}, 100.f, hit, mask_of({0})));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 // and the weapon root following the camera.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/animation/animation.hpp"
 #include "engine/animation/animation_types.hpp"
@@ -33,6 +31,7 @@
 #include "game/weapons/PlayerWeapons.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
 #include "game/weapons/WeaponPivot.hpp"
+#include "support/temp_dir.hpp"
 
 namespace game {
 namespace {
@@ -199,30 +198,6 @@ TEST(IronsightsParts, FindsPivotByNameAndFollowsWeaponInHand) {
 
 // ---- Weapon pivot clips ----
 
-class ClipDir {
-public:
-    ClipDir() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("mf_support_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(path_ / "animations");
-        for (const char* name : {"vert", "jump", "land"})
-            std::ofstream(path_ / "animations" / (std::string("pivot_") + name + ".json"))
-                << R"({"length": 0.5, "curves": [{"path": "", "property": "position.y",)"
-                   R"( "keys": [[0, 0], [0.25, -0.02], [0.5, 0]]}]})";
-    }
-    ~ClipDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    ClipDir(const ClipDir&) = delete;
-    ClipDir& operator=(const ClipDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 class WeaponPivotTest : public ::testing::Test {
 protected:
     WeaponPivotTest() {
@@ -238,8 +213,18 @@ protected:
         w->step_frame(kFrame);
     }
 
-    ClipDir dir;
-    std::unique_ptr<mf::World> w = std::make_unique<mf::World>(mf::World::Config{dir.path(), 0.02f, true});
+    // Three short dips for the pivot's clips.
+    static std::unique_ptr<mf::test::TempDir> clip_dir() {
+        auto dir = std::make_unique<mf::test::TempDir>("pivot_clips");
+        for (const char* name : {"vert", "jump", "land"})
+            dir->write(std::string("animations/pivot_") + name + ".json",
+                       R"({"length": 0.5, "curves": [{"path": "", "property": "position.y",)"
+                       R"( "keys": [[0, 0], [0.25, -0.02], [0.5, 0]]}]})");
+        return dir;
+    }
+
+    std::unique_ptr<mf::test::TempDir> dir = clip_dir();
+    std::unique_ptr<mf::World> w = std::make_unique<mf::World>(mf::World::Config{dir->path(), 0.02f, true});
     mf::SceneObject& player = w->create_object("FPS Player");
     mf::SceneObject& pivot_obj = w->create_object("WeaponPivot");
     mf::SceneObject& root = w->create_object("WeaponRoot", &pivot_obj);
