@@ -83,9 +83,20 @@ void PrefMirror::save_dirty(const Writer& writer) {
     if (dirty_count_ == 0) return;
     for (auto& [key, entry] : entries_) {
         if (!entry.dirty || !writer(key, entry.value)) continue;
+        // A writer that moved to a fresh file has saved everything itself (resave_all).
+        if (!entry.dirty) continue;
         entry.dirty = false;
         --dirty_count_;
     }
+}
+
+StoreStatus PrefMirror::resave_all(const Writer& writer) {
+    for (auto& [key, entry] : entries_) {
+        if (entry.dirty) continue;
+        entry.dirty = true;
+        ++dirty_count_;
+    }
+    return flush(writer);
 }
 
 void PrefMirror::load(std::string key, PrefValue value) {

@@ -39,6 +39,9 @@ public:
     StoreStatus write(std::string_view key, PrefValue value, const Writer& writer);
     // Saves every unsaved value; ok when none is left.
     StoreStatus flush(const Writer& writer);
+    // Saves every value again, as into a fresh, empty file. Safe to call from
+    // inside a writer.
+    StoreStatus resave_all(const Writer& writer);
     // A value that already lives in the backing storage (loading at startup).
     void load(std::string key, PrefValue value);
     void clear();

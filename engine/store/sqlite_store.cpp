@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -45,18 +46,43 @@ bool is_damage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// Our upsert names every column and resolves key conflicts itself, so a
+// constraint failure means a CHECK or trigger of somebody else's schema that
+// will refuse this write every time it is retried.
+bool refuses_our_writes(int rc) { return (rc & 0xff) == SQLITE_CONSTRAINT; }
+
+// How often one run starts a fresh file before it settles for keeping values
+// in memory: a disk that damages every file would otherwise fill the directory.
+constexpr int kMaxFreshStarts = 3;
+
 std::string text_column(sqlite3_stmt* s, int col) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
     return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s, col))) : std::string();
 }
 
-// Creates the profile directory private to the player; an existing one is left as it is.
+// Somebody else who may write the directory may swap the profile for a link
+// or their own file, so such a directory is not used; its mode is the
+// player's choice and is left as it is.
+std::optional<std::string> check_existing_dir(const fs::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        return fmt::format("cannot inspect {}: {}", dir.string(), std::generic_category().message(errno));
+    }
+    if (st.st_uid != ::geteuid()) return fmt::format("{} belongs to another user", dir.string());
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return fmt::format("{} can be written by other users (mode {:o}); use a private directory", dir.string(),
+                           st.st_mode & 07777);
+    }
+    return std::nullopt;
+}
+
+// Creates the profile directory private to the player; an existing one is checked, never changed.
 std::optional<std::string> make_private_dir(const fs::path& requested) {
     const fs::path dir = requested.has_filename() ? requested : requested.parent_path();
     if (dir.empty()) return "no profile directory given";
     std::error_code ec;
     const fs::file_status st = fs::status(dir, ec);
-    if (fs::is_directory(st)) return std::nullopt;
+    if (fs::is_directory(st)) return check_existing_dir(dir);
     if (fs::exists(st)) return fmt::format("{} exists but is not a directory", dir.string());
     if (dir.has_parent_path()) {
         fs::create_directories(dir.parent_path(), ec);
@@ -155,6 +181,10 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, std::string*
 
     auto store = std::make_unique<SqliteStore>(PassKey{}, dir / file_name);
     const std::string path = store->file_.string();
+    // A link would point the game's writes (and its chmod) at a file of the link's choosing.
+    if (std::error_code ec; fs::is_symlink(fs::symlink_status(store->file_, ec))) {
+        return give_up(fmt::format("profile {} is a symbolic link; the game uses only a plain file there", path));
+    }
     std::string why;
     Connect result = store->connect(why);
     if (result == Connect::damaged) {
@@ -180,7 +210,9 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, std::string*
 
 SqliteStore::Connect SqliteStore::connect(std::string& why) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // No-follow as well as the check in open(): a link made in between is refused too.
+    const int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                                   nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) {
         why = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -221,9 +253,10 @@ SqliteStore::Connect SqliteStore::connect(std::string& why) {
     };
 
     // Everything up to the journal switch only reads, so a damaged file is
-    // moved aside exactly as it was found.
+    // moved aside exactly as it was found. The full check, indexes included:
+    // a damaged key index passes the quick one and then refuses every write.
     std::string check;
-    if (const Connect c = run("PRAGMA quick_check", "reading the file", false, &check); c != Connect::ok) return c;
+    if (const Connect c = run("PRAGMA integrity_check", "reading the file", false, &check); c != Connect::ok) return c;
     if (check != "ok") {
         why = fmt::format("integrity check: {}", check);
         return Connect::damaged;
@@ -328,17 +361,16 @@ void SqliteStore::disconnect(bool keep_wal) {
     db_.reset();
 }
 
-bool SqliteStore::save_row(std::string_view key, const PrefValue& value) {
-    const auto fail = [&](std::string_view reason) {
-        log_once(fmt::format("settings.write:{}:{}", file_.string(), key),
-                 fmt::format("settings: could not save {:?} to {}: {}; kept in memory, will retry", key,
-                             file_.string(), reason));
-        return false;
-    };
+int SqliteStore::upsert(std::string_view key, const PrefValue& value, std::string& error) {
     sqlite3_stmt* const s = upsert_.get();
-    if (!s) return fail("the profile is closed");
-    if (key.size() > INT_MAX) return fail("key too long");
-
+    if (!s) {
+        error = "the profile is closed";
+        return SQLITE_MISUSE;
+    }
+    if (key.size() > INT_MAX) {
+        error = "key too long";
+        return SQLITE_TOOBIG;
+    }
     // Bound, never spliced: keys and values are arbitrary player-facing text.
     // SQLITE_STATIC is safe because the bindings are cleared before returning.
     int rc = sqlite3_bind_text(s, 1, key.data() ? key.data() : "", static_cast<int>(key.size()), SQLITE_STATIC);
@@ -354,7 +386,6 @@ bool SqliteStore::save_row(std::string_view key, const PrefValue& value) {
                                        : sqlite3_bind_text(s, 5, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
         }
     }
-    std::string error;
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(s);
         if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_.get());
@@ -363,7 +394,52 @@ bool SqliteStore::save_row(std::string_view key, const PrefValue& value) {
     }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    return error.empty() ? true : fail(error);
+    return rc;
+}
+
+bool SqliteStore::save_row(std::string_view key, const PrefValue& value) {
+    std::string error;
+    int rc = upsert(key, value, error);
+    if (rc != SQLITE_DONE && (is_damage(rc) || refuses_our_writes(rc)) && start_fresh_file(error)) {
+        error.clear();
+        rc = upsert(key, value, error);
+    }
+    if (rc == SQLITE_DONE) return true;
+    log_once(fmt::format("settings.write:{}:{}", file_.string(), key),
+             fmt::format("settings: could not save {:?} to {}: {}; kept in memory, will retry", key, file_.string(),
+                         error));
+    return false;
+}
+
+// The file went bad while the game ran: set it aside as start-up would and
+// carry on in a fresh file that gets every value of this run, so nothing the
+// player earned is lost with it.
+bool SqliteStore::start_fresh_file(const std::string& why) {
+    if (fresh_starts_ >= kMaxFreshStarts) return false;
+    ++fresh_starts_;
+    disconnect(true);
+    const std::string path = file_.string();
+    fs::path moved;
+    if (const auto err = move_aside(file_, moved)) {
+        log_engine("settings: profile {} became unusable ({}) and could not be moved aside: {}; values stay in memory",
+                   path, why, *err);
+        return false;
+    }
+    std::string reason;
+    if (connect(reason) != Connect::ok) {
+        disconnect(false);
+        log_engine("settings: profile {} became unusable ({}); moved it to {} but cannot start a fresh one: {}", path,
+                   why, moved.string(), reason);
+        return false;
+    }
+    const StoreStatus saved = mirror_.resave_all([this](std::string_view key, const PrefValue& value) {
+        std::string error;
+        return upsert(key, value, error) == SQLITE_DONE;
+    });
+    log_engine("settings: profile {} became unusable ({}); moved it to {} and saved this run's values in a fresh "
+               "profile{}",
+               path, why, moved.string(), saved == StoreStatus::ok ? "" : " (some are still unsaved and retried)");
+    return true;
 }
 
 PrefMirror::Writer SqliteStore::writer() {
@@ -389,6 +465,7 @@ StoreStatus SqliteStore::flush() {
     if (!db_) return StoreStatus::write_failed;
     // Same as PRAGMA wal_checkpoint(PASSIVE): never waits on other connections.
     const int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (is_damage(rc) && start_fresh_file(sqlite3_errmsg(db_.get()))) return mirror_.flush(writer());
     if (rc != SQLITE_OK) {
         log_once(fmt::format("settings.checkpoint:{}", file_.string()),
                  fmt::format("settings: checkpoint of {} failed: {}", file_.string(), sqlite3_errmsg(db_.get())));

@@ -2,7 +2,9 @@
 // The player profile on disk: <dir>/profile.sqlite, one row per key.
 // Every set_* is its own committed statement, so a crash loses nothing that
 // was reported ok. A damaged file is moved aside (never deleted) and the game
-// starts over with a fresh profile instead of refusing to boot.
+// starts over with a fresh profile instead of refusing to boot; a file that
+// goes bad while the game runs is set aside the same way and the fresh one
+// gets every value the game holds.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -27,7 +29,8 @@ public:
 
     // Opens (or creates) dir/profile.sqlite. Creates dir with mode 0700 when
     // missing; the file is kept at 0600. Returns nullptr when the directory or
-    // file cannot be used at all; the caller should fall back to a MemoryStore.
+    // file cannot be used at all (a directory others may write, a profile that
+    // is a symbolic link, ...); the caller should fall back to a MemoryStore.
     // message, when given, receives the reason for nullptr or a note that a
     // damaged profile was moved aside; it is empty after a clean open.
     static std::unique_ptr<SqliteStore> open(const std::filesystem::path& dir, std::string* message = nullptr);
@@ -68,11 +71,15 @@ private:
     Connect prepare_statements(std::string& why);
     Connect load_rows(std::string& why);
     void disconnect(bool keep_wal);
+    // One bound upsert; the SQLite result code, with its message in error.
+    int upsert(std::string_view key, const PrefValue& value, std::string& error);
     bool save_row(std::string_view key, const PrefValue& value);
+    bool start_fresh_file(const std::string& why);
     PrefMirror::Writer writer();
 
     std::filesystem::path file_;
     PrefMirror mirror_;
+    int fresh_starts_ = 0;
     // Declared after db_ so the statements are finalized before it closes.
     DbPtr db_;
     StmtPtr upsert_;

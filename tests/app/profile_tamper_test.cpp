@@ -476,6 +476,30 @@ TEST(ProfileTamper, UnusableProfileFilesAreKeptAndTheGameRunsOnDefaults) {
                   "INSERT INTO prefs VALUES('TotalDoller', 1, 700, NULL, NULL, 'me')");
          },
          true, 0},
+        {"damaged key index",  // passes a quick check, then refuses every save
+         [](const fs::path& dir) {
+             make_profile(dir, 700);
+             mf::test::damage_key_index(dir / "profile.sqlite");
+         },
+         true, 0},
+        // Schemas that refuse the game's saves: set aside at the first refused
+        // save, with every value the game had read kept in the fresh file.
+        {"check constraint",
+         [](const fs::path& dir) {
+             make_profile(dir, 700);
+             exec(open_raw(dir / "profile.sqlite").get(),
+                  "ALTER TABLE prefs RENAME TO old; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, "
+                  "kind INTEGER NOT NULL, ival INTEGER CHECK(ival <> 732), fval REAL, sval TEXT); "
+                  "INSERT INTO prefs SELECT * FROM old; DROP TABLE old");
+         },
+         true, 700},
+        {"trigger",
+         [](const fs::path& dir) {
+             make_profile(dir, 700);
+             exec(open_raw(dir / "profile.sqlite").get(),
+                  "CREATE TRIGGER keep BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'frozen'); END");
+         },
+         true, 700},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -473,6 +473,16 @@ TEST_F(SqliteStoreTest, DamagedProfileIsMovedAsideAndAFreshOneStarts) {
              write_bytes(file, bytes);
          },
          false},
+        {"damaged key index",
+         [](const fs::path& file) {
+             {
+                 auto store = mf::SqliteStore::open(file.parent_path());
+                 ASSERT_NE(store, nullptr);
+                 for (int i = 0; i < 5; ++i) store->set_int(fmt::format("Mission {} Notes", i), i);
+             }
+             mf::test::damage_key_index(file);
+         },
+         false},
         {"foreign table layout",
          [](const fs::path& file) {
              const RawDb db = open_raw(file);
@@ -526,6 +536,78 @@ TEST_F(SqliteStoreTest, DamagedProfileIsMovedAsideAndAFreshOneStarts) {
     }
 }
 
+TEST_F(SqliteStoreTest, ProfileThatRefusesWritesInPlayIsSetAsideWithNothingLost) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> before_open;  // the file still passes every check at open
+        std::function<void(const fs::path& file)> in_play;      // behind the open store's back
+    };
+    const auto nothing = [](const fs::path&) {};
+    const std::vector<Case> cases = {
+        {"key index damaged while running", nothing,
+         [](const fs::path& file) {
+             mf::test::damage_key_index(file);
+             // Another connection's commit makes the store drop the pages it had cached.
+             exec(open_raw(file).get(), "PRAGMA user_version = 7");
+         }},
+        {"check constraint",
+         [](const fs::path& file) {
+             const RawDb db = open_raw(file);
+             exec(db.get(), "ALTER TABLE prefs RENAME TO old; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, "
+                            "kind INTEGER NOT NULL, ival INTEGER CHECK(ival < 100), fval REAL, sval TEXT); "
+                            "INSERT INTO prefs SELECT * FROM old; DROP TABLE old");
+         },
+         nothing},
+        {"trigger",
+         [](const fs::path& file) {
+             exec(open_raw(file).get(),
+                  "CREATE TRIGGER no_insert BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'read only'); END;"
+                  "CREATE TRIGGER no_update BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'read only'); END");
+         },
+         nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        const fs::path file = dir.path() / "profile.sqlite";
+        {
+            auto store = mf::SqliteStore::open(dir.path());
+            ASSERT_NE(store, nullptr);
+            ASSERT_EQ(store->set_int("TotalDoller", 50), StoreStatus::ok);
+            ASSERT_EQ(store->set_string("agecheck", "12+"), StoreStatus::ok);
+        }
+        c.before_open(file);
+
+        std::string message = "stale";
+        auto store = mf::SqliteStore::open(dir.path(), &message);
+        ASSERT_NE(store, nullptr);
+        ASSERT_EQ(message, "");
+        ASSERT_TRUE(corrupt_files(dir.path()).empty());
+        store->fail_next_writes(1);
+        ASSERT_EQ(store->set_float("sensivity", 0.5f), StoreStatus::write_failed);  // pending when the file goes bad
+        c.in_play(file);
+
+        const mf::LogCapture log;
+        EXPECT_EQ(store->set_int("TotalDoller", 250), StoreStatus::ok);
+        EXPECT_EQ(store->dirty_count(), 0u);
+        ASSERT_EQ(corrupt_files(dir.path()).size(), 1u);
+        EXPECT_EQ(log.count("became unusable"), 1u);
+        EXPECT_TRUE(log.contains(corrupt_files(dir.path())[0].string()));
+        EXPECT_EQ(store->set_int("Star 0", 3), StoreStatus::ok);  // the fresh file keeps working
+        store.reset();
+
+        // Loaded, pending and new values are all in the fresh file.
+        store = mf::SqliteStore::open(dir.path(), &message);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(store->get_int("TotalDoller"), 250);
+        EXPECT_EQ(store->get_string("agecheck"), "12+");
+        EXPECT_EQ(store->get_float("sensivity"), 0.5f);
+        EXPECT_EQ(store->get_int("Star 0"), 3);
+        EXPECT_EQ(corrupt_files(dir.path()).size(), 1u);
+    }
+}
+
 TEST_F(SqliteStoreTest, ExtraColumnsThatFillThemselvesAreKept) {
     {
         auto store = open();
@@ -571,6 +653,22 @@ TEST_F(SqliteStoreTest, UnusablePathReturnsNullWithAMessage) {
              fs::create_directories(root / "profile" / "profile.sqlite");
              return root / "profile";
          }},
+        {"profile file is a link",
+         [](const fs::path& root) {
+             write_bytes(root / "elsewhere", "");
+             fs::permissions(root / "elsewhere", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                     fs::perms::others_read);
+             fs::create_directories(root / "profile");
+             fs::create_symlink(root / "elsewhere", root / "profile" / "profile.sqlite");
+             return root / "profile";
+         }},
+        {"directory others may write",
+         [](const fs::path& root) {
+             fs::create_directories(root / "profile");
+             fs::permissions(root / "profile", fs::perms::all);
+             return root / "profile";
+         }},
+        {"empty path", [](const fs::path&) { return fs::path(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -582,6 +680,13 @@ TEST_F(SqliteStoreTest, UnusablePathReturnsNullWithAMessage) {
         EXPECT_FALSE(message.empty());
         EXPECT_TRUE(log.contains("[engine] settings: "));
         EXPECT_TRUE(corrupt_files(root.path()).empty());
+        if (fs::exists(root.path() / "elsewhere")) {  // a link's target is neither written nor chmod-ed
+            EXPECT_EQ(fs::file_size(root.path() / "elsewhere"), 0u);
+            EXPECT_EQ(mode_of(root.path() / "elsewhere"), 0644u);
+        }
+        if (fs::is_directory(root.path() / "profile")) {
+            EXPECT_FALSE(fs::exists(root.path() / "profile" / "profile.sqlite-wal"));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // behind the store's back.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,45 @@ inline std::string read_bytes(const std::filesystem::path& file) {
 
 inline void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Pages of a profile file, read through a plain connection.
+struct PrefsPages {
+    int page_size = 0;
+    int table_root = 0;
+    int index_root = 0;  // the key's index
+};
+
+inline PrefsPages prefs_pages(const std::filesystem::path& file) {
+    const RawDb db = open_raw(file);
+    PrefsPages pages;
+    const auto int_of = [&](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        int v = 0;
+        EXPECT_EQ(sqlite3_prepare_v2(db.get(), sql, -1, &s, nullptr), SQLITE_OK) << sql;
+        if (sqlite3_step(s) == SQLITE_ROW) v = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        EXPECT_GT(v, 0) << sql;
+        return v;
+    };
+    pages.page_size = int_of("PRAGMA page_size");
+    pages.table_root = int_of("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = 'prefs'");
+    pages.index_root = int_of("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'prefs'");
+    return pages;
+}
+
+// Copies the prefs table's root page over its key index's root page, in the
+// main file: the damage a quick check does not see, and every later write
+// runs into. The file must hold everything (no pending -wal).
+inline void damage_key_index(const std::filesystem::path& file) {
+    const PrefsPages p = prefs_pages(file);
+    std::string bytes = read_bytes(file);
+    const auto at = [&](int page) { return static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(p.page_size); };
+    ASSERT_GE(bytes.size(), at(std::max(p.table_root, p.index_root)) + static_cast<std::size_t>(p.page_size)) << file;
+    bytes.replace(at(p.index_root), static_cast<std::size_t>(p.page_size), bytes, at(p.table_root),
+                  static_cast<std::size_t>(p.page_size));
+    // In place: a connection that has the file open keeps using the same inode.
+    std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
 }
 
 }  // namespace mf::test
