@@ -109,4 +109,21 @@ void BM_InstantiateDestroyThousand(benchmark::State& state) {
 }
 BENCHMARK(BM_InstantiateDestroyThousand)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// Tearing down many roots at once (a level of loose props, a scene unload):
+// linear in the roots, not quadratic.
+void BM_DestroyManyRoots(benchmark::State& state) {
+    mf::World world(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<mf::SceneObject*> roots(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < count; ++i) roots[i] = &world.create_object("Prop");
+        state.ResumeTiming();
+        for (mf::SceneObject* r : roots) world.destroy(r);
+        world.step_frame(kFrameDt);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DestroyManyRoots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

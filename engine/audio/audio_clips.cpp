@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 #include "engine/audio/sound_recipe.hpp"
 #include "engine/audio/wav.hpp"
 #include "engine/core/log.hpp"
+#include "engine/scene/content_file.hpp"
 #include "engine/scene/template.hpp"
 
 #define STB_VORBIS_HEADER_ONLY
@@ -19,20 +19,10 @@ namespace mf {
 namespace {
 
 bool read_bytes(const std::filesystem::path& file, std::vector<std::byte>& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open";
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<std::size_t>(in.tellg());
-    in.seekg(0);
-    out.resize(size);
-    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
-    if (!in) {
-        error = file.string() + ": read failed";
-        return false;
-    }
+    std::string bytes;
+    if (!read_content_file(file, bytes, error, kMaxContentBinaryBytes)) return false;
+    const auto* first = reinterpret_cast<const std::byte*>(bytes.data());
+    out.assign(first, first + bytes.size());
     return true;
 }
 

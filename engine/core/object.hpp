@@ -124,6 +124,7 @@ private:
     friend class World;
     friend class Component;
     friend class SceneBuilder;
+    friend class RootList;
     friend HandleId detail::id_of(const SceneObject*);
 
     World& world_;
@@ -138,6 +139,7 @@ private:
     bool instance_root_ = false;
     bool in_scene_ = false;
     SceneObject* parent_ = nullptr;
+    std::size_t root_slot_ = 0;  // where RootList keeps it while it is a root
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<const Template> source_template_;

@@ -262,6 +262,35 @@ Component& World::attach(SceneObject& obj, const TypeInfo& type) {
     return ref;
 }
 
+void RootList::push_back(SceneObject* root) {
+    root->root_slot_ = slots_.size();
+    slots_.push_back(root);
+    ++count_;
+}
+
+void RootList::erase(SceneObject* root) {
+    std::size_t i = root->root_slot_;
+    if (i >= slots_.size() || slots_[i] != root) {
+        // Not where it was put: only a broken invariant gets here, so look the slow way.
+        const auto it = std::find(slots_.begin(), slots_.end(), root);
+        if (it == slots_.end()) return;
+        i = static_cast<std::size_t>(it - slots_.begin());
+    }
+    slots_[i] = nullptr;
+    --count_;
+    if (slots_.size() - count_ > count_ + 32) squeeze();
+}
+
+void RootList::squeeze() {
+    std::size_t out = 0;
+    for (SceneObject* r : slots_) {
+        if (!r) continue;
+        r->root_slot_ = out;
+        slots_[out++] = r;
+    }
+    slots_.resize(out);
+}
+
 SceneObject& World::create_object(std::string name, SceneObject* parent) {
     SceneObject& obj = allocate_object(std::move(name));
     if (parent) {
@@ -355,7 +384,7 @@ void World::reparent(SceneObject& obj, SceneObject* parent) {
     if (obj.parent_) {
         std::erase(obj.parent_->children_, &obj);
     } else {
-        std::erase(roots_, &obj);
+        roots_.erase(&obj);
     }
     obj.parent_ = parent;
     note_scene_change();
@@ -427,7 +456,7 @@ void World::destroy_now(SceneObject& obj) {
         if (o->parent_) {
             std::erase(o->parent_->children_, o);
         } else {
-            std::erase(roots_, o);
+            roots_.erase(o);
         }
         o->parent_ = nullptr;
     }
@@ -510,7 +539,7 @@ SceneObject* World::find_path(std::string_view path) const {
     return nullptr;
 }
 
-std::vector<SceneObject*> World::roots() const { return roots_; }
+std::vector<SceneObject*> World::roots() const { return roots_.snapshot(); }
 
 const TypeInfo* World::find_type(std::string_view name) const { return TypeRegistry::instance().find(name); }
 

@@ -46,7 +46,7 @@ World::~World() {
     // An on_destroy may create roots; they go in a further pass (they were
     // never created, so they call nothing and the passes end).
     for (int pass = 0; !roots_.empty() && pass < 64; ++pass) {
-        for (SceneObject* r : std::vector<SceneObject*>(roots_)) request_destroy(*r);
+        for (SceneObject* r : roots_.snapshot()) request_destroy(*r);
         process_destroy_queue();
     }
     if (!roots_.empty()) log_engine("{} objects were still being created as the world closed", roots_.size());
@@ -154,7 +154,7 @@ bool World::load_scene_now(int index) {
 void World::unload_scene() {
     for (auto& s : subsystems_) s->scene_unloading(*this);
     scheduler_.on_scene_unload();
-    for (SceneObject* r : std::vector<SceneObject*>(roots_))
+    for (SceneObject* r : roots_.snapshot())
         if (!r->keep_across_loads_) request_destroy(*r);
     process_destroy_queue();
     // Delayed destroys belong to their targets: those of kept objects still run,

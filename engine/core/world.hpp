@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/object.hpp"
+#include "engine/core/root_list.hpp"
 #include "engine/core/scheduler.hpp"
 #include "engine/core/subsystem.hpp"
 
@@ -192,7 +193,7 @@ private:
     Phase phase_ = Phase::idle;
     Scheduler scheduler_;
     std::vector<std::unique_ptr<SceneObject>> owned_;  // slot per object (index = handle index)
-    std::vector<SceneObject*> roots_;
+    RootList roots_;
     std::size_t live_objects_ = 0;
     std::uint64_t next_seq_ = 1;
 

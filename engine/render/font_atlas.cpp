@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include <stb_truetype.h>
+
+#include "engine/scene/content_file.hpp"
 
 namespace mf {
 
@@ -32,9 +33,10 @@ bool FontAtlas::load_first(const std::vector<std::filesystem::path>& files) {
 }
 
 bool FontAtlas::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    std::string error;
+    if (!read_content_file(file, bytes, error, kMaxContentBinaryBytes)) return false;
+    const std::vector<unsigned char> ttf(bytes.begin(), bytes.end());
     stbtt_fontinfo info;
     if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) return false;
     std::vector<unsigned char> pixels(static_cast<std::size_t>(atlas_size) * atlas_size);

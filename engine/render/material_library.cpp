@@ -4,9 +4,10 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include <fmt/format.h>
+
+#include "engine/scene/content_file.hpp"
 
 namespace mf {
 
@@ -102,11 +103,10 @@ int MaterialLibrary::load_dir(const std::string& dir, std::string& error) {
     int loaded = 0;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         if (entry.path().extension() != ".json") continue;
-        std::ifstream in(entry.path());
-        const auto j = nlohmann::json::parse(in, nullptr, false);
+        nlohmann::json j;
         std::string why;
-        if (j.is_discarded()) why = entry.path().string() + ": not valid JSON";
-        else if (add_from_json(entry.path().stem().string(), j, entry.path().string(), why)) ++loaded;
+        if (read_json_file(entry.path(), j, why) && add_from_json(entry.path().stem().string(), j, entry.path().string(), why))
+            ++loaded;
         if (!why.empty()) error += why + "\n";
     }
     return loaded;

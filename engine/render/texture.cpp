@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include <fmt/format.h>
+
+#include "engine/scene/content_file.hpp"
 
 
 namespace mf {
@@ -212,12 +213,15 @@ int TextureLibrary::load_recipes(const std::string& dir, float size_scale, std::
     int made = 0;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         if (entry.path().extension() != ".json") continue;
-        std::ifstream in(entry.path());
-        const auto j = nlohmann::json::parse(in, nullptr, false);
+        nlohmann::json j;
         std::string why;
-        TexturePtr tex = j.is_discarded() ? nullptr : generate_texture(j, size_scale, why);
+        if (!read_json_file(entry.path(), j, why)) {
+            error += why + "\n";
+            continue;
+        }
+        TexturePtr tex = generate_texture(j, size_scale, why);
         if (!tex) {
-            error += entry.path().filename().string() + ": " + (why.empty() ? "not valid JSON" : why) + "\n";
+            error += entry.path().filename().string() + ": " + why + "\n";
             continue;
         }
         add(entry.path().stem().string(), std::move(tex));

@@ -95,8 +95,19 @@ SceneObject* SceneBuilder::build_node(const json& node, SceneObject* parent, Sce
         error(file, parent, "", "an object node must be a JSON object");
         return nullptr;
     }
+    if (nesting_ >= max_nesting) {
+        error(file, parent, "children", fmt::format("objects nested deeper than {}; the deeper ones are not built", max_nesting));
+        return nullptr;
+    }
+    if (created_ >= max_objects_per_build) {
+        if (!cap_reported_)
+            error(file, parent, "", fmt::format("more than {} objects in one build; the rest are not built", max_objects_per_build));
+        cap_reported_ = true;
+        return nullptr;
+    }
     if (node.contains("template")) return build_instance(node, parent, file, depth);
 
+    ++created_;
     std::string name = "Object";
     if (node.contains("name")) {
         if (node["name"].is_string()) name = node["name"].get<std::string>();
@@ -119,7 +130,9 @@ SceneObject* SceneBuilder::build_node(const json& node, SceneObject* parent, Sce
         if (!node["children"].is_array()) {
             error(file, &obj, "children", "expected an array");
         } else {
+            ++nesting_;
             for (const auto& child : node["children"]) build_node(child, &obj, instance_root, file, depth);
+            --nesting_;
         }
     }
     return &obj;

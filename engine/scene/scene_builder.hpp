@@ -15,6 +15,7 @@
 //                                    "Body/Head": { "active": false } } }
 // References are object paths: "HUD/Menu_main/TxtTime" from a scene root, or
 // "$" / "$/Child/Sub" from the root of the template being built.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ struct BuildResult {
 
 class SceneBuilder {
 public:
+    // Far beyond any real hierarchy; deeper files would overflow the stack of
+    // this builder and of every walk over the tree after it.
+    static constexpr int max_nesting = 128;
+    // One scene file or one instantiation; templates that fan out (each level
+    // holding several copies of the next) would otherwise take minutes and gigabytes.
+    static constexpr std::size_t max_objects_per_build = 100000;
+
     SceneBuilder(World& world, std::string file);
 
     // A whole scene file ({"objects": [...]}); objects become scene roots.
@@ -74,6 +82,9 @@ private:
     std::vector<std::shared_ptr<void>> kept_storage_;  // see LoadContext::keep_until_resolved
     std::vector<SceneObject*> new_roots_;
     std::vector<std::string>* errors_ = nullptr;
+    int nesting_ = 0;           // levels of children above the node being built
+    std::size_t created_ = 0;   // objects this builder has made, against the cap
+    bool cap_reported_ = false;
 };
 
 }  // namespace mf

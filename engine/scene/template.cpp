@@ -1,28 +1,8 @@
 #include "engine/scene/template.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/log.hpp"
 
 namespace mf {
-
-bool read_json_file(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be opened";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        out = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = file.string() + ": not valid JSON: " + e.what();
-        return false;
-    }
-    return true;
-}
 
 bool TemplateCache::is_safe_path(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;

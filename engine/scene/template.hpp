@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/content_file.hpp"
+
 namespace mf {
 
 class Template {
@@ -38,8 +40,5 @@ private:
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> cache_;
     std::map<std::string, std::string, std::less<>> failures_;
 };
-
-// Reads a whole JSON file; false with a message naming the file on failure.
-bool read_json_file(const std::filesystem::path& file, nlohmann::json& out, std::string& error);
 
 }  // namespace mf
