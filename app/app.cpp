@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -61,13 +62,33 @@ struct Request {
     bool scripted() const { return has_exec || has_exec_file || has_frames || has_screenshot || demo; }
 };
 
+// CLI11's PositiveNumber lets NaN through (no comparison with it is true).
+CLI::Validator finite_positive() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double v = 0;
+            if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v) || v <= 0)
+                return "needs a finite number above 0, not " + text;
+            return {};
+        },
+        "POSITIVE");
+}
+
+// An empty --profile-dir would mean the player's real profile; a test or
+// script that meant a scratch directory must not write there.
+CLI::Validator not_empty() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string { return text.empty() ? "needs a directory, not an empty string" : ""; },
+        "DIR");
+}
+
 void define_options(CLI::App& cli, Request& r) {
     Options& o = r.options;
     o.headless = false;  // the executable opens a window unless told not to
     cli.add_flag("--headless", o.headless, "run without a window (null backends)");
-    cli.add_option("--dt", o.dt, "fixed frame step in seconds")->check(CLI::PositiveNumber);
+    cli.add_option("--dt", o.dt, "fixed frame step in seconds")->check(finite_positive());
     cli.add_option("--seed", o.seed, "seed of the game and engine random streams");
-    cli.add_option("--profile-dir", o.profile_dir, "directory of the settings store");
+    cli.add_option("--profile-dir", o.profile_dir, "directory of the settings store")->check(not_empty());
     cli.add_option("--content-dir", o.content_dir, "directory of scenes and templates");
     cli.add_option("--exec", r.exec, "console commands separated by ';'");
     cli.add_option("--exec-file", r.exec_file, "a file of console commands")->check(CLI::ExistingFile);
@@ -137,12 +158,12 @@ int run_windowed(Session& s, WindowedGame& game, const Request& r) {
     if (r.has_exec) ok = console.execute_script(r.exec, s.out(), s.err()) && ok;
     if (r.has_exec_file) ok = run_file(s, r.exec_file) && ok;
     if (r.has_frames) console.step_frames(r.frames);
-    if (r.has_screenshot) game.request_screenshot(r.screenshot);
+    if (r.has_screenshot) ok = game.request_screenshot(r.screenshot, s.err()) && ok;
     game.flush_screenshot();
     const bool finished = r.has_frames || r.has_screenshot;
     if (!console.quit_requested() && (!finished || console.stay_requested())) game.run();
     game.flush_screenshot();
-    if (s.world().load_failures() > 0) ok = false;
+    if (s.world().load_failures() > 0 || game.screenshot_failures() > 0) ok = false;
     return ok ? 0 : kFailureStatus;
 }
 

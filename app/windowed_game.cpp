@@ -76,10 +76,8 @@ WindowedGame::WindowedGame(Session& session, Window& window, GlRenderer& rendere
     if (!events) events = &world.add_subsystem<WindowEvents>();
     events->dispatch = [this] { dispatch(); };
     session_.console().set_frame_stepper([this] { frame(session_.console().frame_dt()); });
-    session_.set_screenshooter([this](const std::filesystem::path& file, std::ostream&) {
-        request_screenshot(file);
-        return true;
-    });
+    session_.set_screenshooter(
+        [this](const std::filesystem::path& file, std::ostream& err) { return request_screenshot(file, err); });
     PlatformServices& platform = session_.platform();
     platform.set_launcher([](const std::vector<std::string>& argv) {
         return !argv.empty() && open_url_with_system(argv.back());
@@ -152,7 +150,29 @@ void WindowedGame::flush_screenshot() {
     if (renderer_.screenshot_pending()) frame(session_.console().frame_dt());
 }
 
-void WindowedGame::request_screenshot(const std::filesystem::path& file) { renderer_.request_screenshot(file); }
+// What can be known before the frame is drawn is refused at once; a write that
+// fails later (a full disk) is counted in screenshot_failures().
+bool WindowedGame::request_screenshot(const std::filesystem::path& file, std::ostream& err) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = file.parent_path();
+    if (file.empty() || !file.has_filename()) {
+        err << "error: screenshot: no file name given\n";
+        return false;
+    }
+    if (fs::is_directory(file, ec)) {
+        err << "error: screenshot: " << file.string() << " is a directory\n";
+        return false;
+    }
+    if (!dir.empty() && !fs::is_directory(dir, ec)) {
+        err << "error: screenshot: there is no directory " << dir.string() << '\n';
+        return false;
+    }
+    renderer_.request_screenshot(file);
+    return true;
+}
+
+int WindowedGame::screenshot_failures() const { return renderer_.screenshot_failures(); }
 
 void WindowedGame::run_console_input() {
     while (auto line = console_->take_submitted()) run_console_line(*line);

@@ -4,6 +4,7 @@
 // `frames` and friends step through here too, so scripted runs are drawn.
 #include <chrono>
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,10 @@ public:
     void run_console_input();
     // Draws one more frame when a screenshot is still waiting for one.
     void flush_screenshot();
-    void request_screenshot(const std::filesystem::path& file);
+    // Queues a PNG of the next drawn frame; false (said on err) when the file cannot be written there.
+    bool request_screenshot(const std::filesystem::path& file, std::ostream& err);
+    // Screenshots whose file could not be written when their frame was drawn.
+    int screenshot_failures() const;
 
 private:
     WindowedGame(Session& session, Window& window, GlRenderer& renderer);

@@ -1,6 +1,7 @@
 // The frame loop, phase by phase, top to bottom. Every frame of the game -
 // windowed, headless, tests and the autopilot - runs exactly this sequence.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
@@ -16,6 +17,12 @@ constexpr int kMaxPhysicsSteps = 10;
 void World::step_frame(double real_dt) {
     // F1 Time. The time scale written during the last frame applies from here.
     phase_ = Phase::time;
+    if (!std::isfinite(real_dt)) {
+        // NaN would reach every clock and pose; the last good step stands in.
+        log_once("frame_loop.dt", fmt::format("frame step {} is not allowed; the last one ({}) is used", real_dt,
+                                              clock_.real_dt));
+        real_dt = clock_.real_dt;
+    }
     real_dt = std::clamp(real_dt, 0.0, kMaxRealDt);
     clock_.real_dt = real_dt;
     clock_.dt = real_dt * clock_.time_scale;

@@ -66,6 +66,9 @@ TEST_F(RunnerTest, ExitStatusReportsFailedCommandsAndScenes) {
         {{"--exec-file", (content_.path() / "bad.txt").string()}, 2, "error: unknown command 'bogus'"},
         {{"--exec", "scene mission"}, 2, "error: scene mission did not load"},
         {{"--dt", "0"}, 2, "--dt"},
+        {{"--dt", "nan"}, 2, "--dt"},
+        {{"--dt", "inf"}, 2, "--dt"},
+        {{"--profile-dir", ""}, 2, "--profile-dir"},  // would be the player's real profile
         {{"--exec-file", (content_.path() / "missing.txt").string()}, 2, "missing.txt"},
     };
     for (const auto& c : cases) {

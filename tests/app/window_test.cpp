@@ -268,6 +268,31 @@ TEST_F(WindowedRun, ScreenshotOfTheMissionIsAFullFrameOfTheGame) {
     EXPECT_TRUE(varied) << "the frame is a single colour";
 }
 
+TEST_F(WindowedRun, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    MF_NEED_DISPLAY(mf::test::have_display(), "no DISPLAY");
+    std::filesystem::create_directories(dir_.path() / "folder.png");
+    struct Case {
+        std::string file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {(dir_.path() / "missing" / "out.png").string(), "no directory"},
+        {(dir_.path() / "folder.png").string(), "is a directory"},
+        {"/dev/full", "could not write /dev/full"},  // only the write itself fails
+    };
+    for (const Case& c : cases) {
+        for (const bool option : {false, true}) {
+            SCOPED_TRACE(c.file + (option ? " (--screenshot)" : " (console)"));
+            const auto r = option ? marrowfall({"--screenshot", c.file})
+                                  : marrowfall({"--exec", "frames 2; screenshot " + c.file + "; frames 2; quit"});
+            MF_NEED_DISPLAY(r.err.find("running headless") == std::string::npos, "no GL window here: " << r.err);
+            EXPECT_EQ(r.exit_status, 2) << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "missing"));
+}
+
 TEST_F(WindowedRun, HeadlessHasNothingToPhotograph) {
     const auto png = (dir_.path() / "never.png").string();
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--headless", "--exec", "screenshot " + png},

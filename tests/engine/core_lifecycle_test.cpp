@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -380,6 +381,22 @@ TEST_F(Lifecycle, FrameCallbacksKeepRunningAtTimeScaleZeroWithZeroDt) {
     step();
     EXPECT_EQ(seen_dt, 0.f);
     EXPECT_EQ(keys(), (std::vector<std::string>{"P.frame", "P.after_frame", "P.gui"}));
+}
+
+TEST_F(Lifecycle, NonFiniteFrameStepsAreRefusedForTheLastGoodOne) {
+    make("P");
+    step();
+    const LogCapture log;
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
+        const double before = w->clock().now;
+        w->step_frame(bad);
+        EXPECT_EQ(w->clock().real_dt, kDt);
+        EXPECT_NEAR(w->clock().now - before, kDt, 1e-12);
+        EXPECT_NEAR(w->clock().smooth_dt, kDt, 1e-12);
+    }
+    EXPECT_EQ(log.count("frame step"), 1u);  // once, not every frame
 }
 
 // ---- Activation and enabling -----------------------------------------------------

@@ -1,7 +1,10 @@
 #include "engine/render/gl/gl_renderer.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -125,6 +128,7 @@ struct GlRenderer::Impl {
     std::optional<std::filesystem::path> screenshot_request;
     std::filesystem::path last_screenshot;
     bool last_screenshot_ok = false;
+    int screenshot_failures = 0;
 
     gl::Program lit, sprite, post, depth;
     // The sun's shadow map, sized by the quality level; none when it is off.
@@ -820,6 +824,35 @@ void GlRenderer::Impl::draw_screen_draws(RenderState& rs) {
                      gl::SpriteMode::texture);
 }
 
+namespace {
+
+// Encodes in memory, then writes with every step checked: stb's own file
+// writer reports success on a full disk.
+bool write_png(const std::filesystem::path& file, int width, int height, const std::vector<unsigned char>& rgba,
+               std::string& why) {
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0) {
+        why = "encoding failed";
+        return false;
+    }
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) {
+        why = std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const int write_error = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (written && closed) return true;
+    why = std::strerror(written ? errno : write_error);
+    return false;
+}
+
+}  // namespace
+
 void GlRenderer::Impl::take_screenshot(GLuint target) {
     const std::filesystem::path file = *screenshot_request;
     screenshot_request.reset();
@@ -834,9 +867,12 @@ void GlRenderer::Impl::take_screenshot(GLuint target) {
         std::copy_n(&px[static_cast<std::size_t>(height - 1 - y) * row], row, &flipped[static_cast<std::size_t>(y) * row]);
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
     last_screenshot = file;
-    last_screenshot_ok =
-        stbi_write_png(file.string().c_str(), width, height, 4, flipped.data(), static_cast<int>(row)) != 0;
-    if (!last_screenshot_ok) log_engine("screenshot: could not write {}", file.string());
+    std::string why;
+    last_screenshot_ok = write_png(file, width, height, flipped, why);
+    if (!last_screenshot_ok) {
+        ++screenshot_failures;
+        log_engine("screenshot: could not write {}: {}", file.string(), why);
+    }
 }
 
 void GlRenderer::Impl::draw(World& world) {
@@ -943,6 +979,7 @@ void GlRenderer::request_screenshot(std::filesystem::path file) { impl_->screens
 bool GlRenderer::screenshot_pending() const { return impl_->screenshot_request.has_value(); }
 const std::filesystem::path& GlRenderer::last_screenshot() const { return impl_->last_screenshot; }
 bool GlRenderer::last_screenshot_ok() const { return impl_->last_screenshot_ok; }
+int GlRenderer::screenshot_failures() const { return impl_->screenshot_failures; }
 bool GlRenderer::initialised() const { return impl_->ready; }
 
 bool GlRenderer::check_es_shaders(std::string* error) const {

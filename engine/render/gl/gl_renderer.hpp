@@ -38,6 +38,8 @@ public:
     // The last screenshot written (empty until one was taken) and whether it succeeded.
     const std::filesystem::path& last_screenshot() const;
     bool last_screenshot_ok() const;
+    // Screenshots that could not be written, since start.
+    int screenshot_failures() const;
 
     // Compiles every shader in the phone dialect too (a check for tests and tools).
     bool check_es_shaders(std::string* error) const;
