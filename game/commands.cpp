@@ -62,7 +62,8 @@ bool cmd_kill(mf::CommandContext& c) {
     for (int i = 0; i < n; ++i) {
         GP_manager* gm = mission_manager();
         if (!gm) return c.fail("no mission is running (no GP_Manager)");
-        PlayerPref::KillEnemy += 1;
+        // Saturating: a tester may have set the count near the top of int range.
+        PlayerPref::KillEnemy = profile::saturating_add(PlayerPref::KillEnemy, 1);
         gm->KillEnemy();
         c.console.step_frame();
     }

@@ -57,6 +57,14 @@ constexpr PadBinding kPadBindings[] = {
     {PadButton::back, "Toggle Camera"},
 };
 
+constexpr std::string_view kMouseButtons[] = {"Fire", "Zoom"};  // left, right
+
+constexpr std::string_view kAxes[] = {
+    "Mouse X",         "Mouse Y",         "Mouse Scroll Wheel", "Joystick Move X", "Joystick Move Y",
+    "Joystick Look X", "Joystick Look Y", "Xbox R Trigger",     "Xbox L Trigger",  "Xbox Dpad X",
+    "Xbox Dpad Y",
+};
+
 float signed_pair(bool positive, bool negative) { return (positive ? 1.f : 0.f) - (negative ? 1.f : 0.f); }
 
 Vec2 dead_zoned(Vec2 stick) { return glm::length(stick) < DesktopDevices::kStickDeadzone ? Vec2{0.f} : stick; }
@@ -65,6 +73,8 @@ Vec2 dead_zoned(Vec2 stick) { return glm::length(stick) < DesktopDevices::kStick
 
 std::span<const KeyBinding> desktop_key_bindings() { return kKeyBindings; }
 std::span<const PadBinding> desktop_pad_bindings() { return kPadBindings; }
+std::span<const std::string_view> desktop_mouse_buttons() { return kMouseButtons; }
+std::span<const std::string_view> desktop_axes() { return kAxes; }
 
 void DesktopDevices::press(int id) {
     down_.insert(id);
@@ -118,8 +128,8 @@ void DesktopDevices::contribute(FrameInputs& out) const {
         if (key_on(b.key)) out.hold(b.control);
     for (const PadBinding& b : kPadBindings)
         if (on(pad_id(b.button))) out.hold(b.control);
-    if (on(mouse_id(MouseButton::left))) out.hold("Fire");
-    if (on(mouse_id(MouseButton::right))) out.hold("Zoom");
+    if (on(mouse_id(MouseButton::left))) out.hold(kMouseButtons[0]);
+    if (on(mouse_id(MouseButton::right))) out.hold(kMouseButtons[1]);
     contribute_sprint(out);
     contribute_sticks(out);
     contribute_dpad(out);

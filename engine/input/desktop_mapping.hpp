@@ -30,6 +30,10 @@ struct PadBinding {
 // Gamepad face, shoulder and menu buttons (sticks, triggers and the d-pad are axes).
 std::span<const PadBinding> desktop_pad_bindings();
 
+// Buttons the captured mouse holds, and every axis the desktop devices move.
+std::span<const std::string_view> desktop_mouse_buttons();
+std::span<const std::string_view> desktop_axes();
+
 // Platform requests that are not kit names; each lasts one frame.
 struct PlatformEdges {
     bool back = false;           // Escape released: the phone's back key

@@ -29,6 +29,26 @@ void TouchControls::release_all() {
     mouse_pointer_down_ = false;
 }
 
+bool TouchControls::knows_button(const World& world, std::string_view name) {
+    for (const KeyBinding& b : desktop_key_bindings())
+        if (b.control == name) return true;
+    for (const PadBinding& b : desktop_pad_bindings())
+        if (b.control == name) return true;
+    for (std::string_view b : desktop_mouse_buttons())
+        if (b == name) return true;
+    for (const TouchButton* b : world.find_all<TouchButton>(true))
+        if (b->control == name) return true;
+    return false;
+}
+
+bool TouchControls::knows_axis(const World& world, std::string_view name) {
+    for (std::string_view a : desktop_axes())
+        if (a == name) return true;
+    for (const TouchStick* s : world.find_all<TouchStick>(true))
+        if (s->axis_x == name || s->axis_y == name) return true;
+    return false;
+}
+
 void TouchControls::script_hold(std::string name, int frames) {
     if (frames <= 0) return;
     int& left = script_holds_[std::move(name)];

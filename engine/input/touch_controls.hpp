@@ -72,6 +72,11 @@ public:
     void script_axis(std::string name, float value, int frames);
     void script_tap(std::string name) { script_hold(std::move(name), 1); }
     void clear_script();
+    // Whether a source can press this button or move this axis: the desktop
+    // bindings, or an on-screen control in the world (shown or not). Slow
+    // (walks the scene): for commands, not for frames.
+    static bool knows_button(const World& world, std::string_view name);
+    static bool knows_axis(const World& world, std::string_view name);
 
     void input(World& world) override;
     void scene_unloading(World&) override;

@@ -254,7 +254,8 @@ std::string GP_manager::random_hint() const {
 }
 
 int GP_manager::pay_reward(mf::Text* cash, mf::Text* balance) {
-    const int r = 2 * PP::KillEnemy + 12;
+    // Saturating like the balance it lands on: a huge kill count must not pay a negative reward.
+    const int r = profile::saturating_add(profile::saturating_add(PP::KillEnemy, PP::KillEnemy), 12);
     PP::TotalDoller = profile::saturating_add(PP::TotalDoller, r);
     if (cash) cash->text = "+" + std::to_string(r);
     // A refused write is logged by the profile and retried; the panel still shows.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/console/command_text.hpp"
@@ -168,12 +169,18 @@ bool vitals_command(CommandContext& c, const char* usage, bool heal) {
 bool cmd_damage(CommandContext& c) { return vitals_command(c, "usage: damage N (N >= 0)", false); }
 bool cmd_heal(CommandContext& c) { return vitals_command(c, "usage: heal N (N >= 0)", true); }
 
+// A misspelt name would otherwise press nothing and the script would go on as if it had.
+bool unknown_control(CommandContext& c, std::string_view kind, const std::string& name) {
+    return c.fail(fmt::format("unknown {} '{}' (no key, pad, mouse or on-screen control has it)", kind, name));
+}
+
 bool cmd_hold(CommandContext& c) {
     constexpr const char* usage = "usage: hold NAME SECONDS (0 < SECONDS <= 600)";
     if (c.args.size() < 2) return c.fail(usage);
     const auto frames = frames_for(c, c.args.back());
     const std::string name = joined(c.args, 0, c.args.size() - 1);
     if (!frames || name.empty()) return c.fail(usage);
+    if (!mf::TouchControls::knows_button(c.world, name)) return unknown_control(c, "button", name);
     kit_of(c).script_hold(name, *frames);
     c.console.step_frames(*frames);
     return true;
@@ -186,6 +193,7 @@ bool cmd_axis(CommandContext& c) {
     const auto value = axis_value(c.args[c.args.size() - 2]);
     const std::string name = joined(c.args, 0, c.args.size() - 2);
     if (!frames || !value || name.empty()) return c.fail(usage);
+    if (!mf::TouchControls::knows_axis(c.world, name)) return unknown_control(c, "axis", name);
     kit_of(c).script_axis(name, *value, *frames);
     c.console.step_frames(*frames);
     return true;
@@ -194,6 +202,7 @@ bool cmd_axis(CommandContext& c) {
 bool cmd_tap(CommandContext& c) {
     const std::string name = joined(c.args, 0, c.args.size());
     if (name.empty()) return c.fail("usage: tap NAME");
+    if (!mf::TouchControls::knows_button(c.world, name)) return unknown_control(c, "button", name);
     mf::TouchControls& kit = kit_of(c);
     // Still down from a tap or hold just before: let go for a frame first, so
     // `tap X; tap X` is two presses and not one two-frame hold.

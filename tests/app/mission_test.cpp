@@ -317,3 +317,29 @@ TEST_F(MissionTest, ScopeIsLeftWhenTheViewUnzoomsBehindTheHudsBack) {
     gm().Zoom_out();
     if (move) { EXPECT_FALSE(move->active_self()); }
 }
+
+// A kill count near the top of int range (a tester's `set`, an edited run)
+// must neither overflow the count nor pay a negative reward.
+TEST_F(MissionTest, HugeKillCountsSaturateTheCountAndTheReward) {
+    constexpr int max = std::numeric_limits<int>::max();
+    struct Case {
+        int kills_before;
+        int kills_after;  // after one more `kill`
+        int reward;
+    } cases[] = {
+        {max, max, max},
+        {max - 1, max, max},
+        {max / 2 - 3, max / 2 - 2, max},  // 2 * kills alone fits, + 12 does not
+        {1000, 1001, 2014},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kills_before);
+        session_.reset();
+        SetUp();
+        run("mission 1; set static PlayerPref.KillEnemy " + std::to_string(c.kills_before) + "; kill; wait 3");
+        EXPECT_EQ(PlayerPref::KillEnemy, c.kills_after);
+        EXPECT_TRUE(active("HUD/Gamecompleted"));
+        EXPECT_EQ(text("HUD/Gamecompleted/Reward/Value"), "+" + std::to_string(c.reward));
+        EXPECT_EQ(store().get_int(keys::TotalDoller), c.reward);
+    }
+}

@@ -2,13 +2,16 @@
 // and their effect on the code-built player rig.
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/console/console.hpp"
 #include "engine/core/world.hpp"
+#include "engine/input/desktop_mapping.hpp"
 #include "engine/input/touch_controls.hpp"
+#include "engine/input/touch_widgets.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
@@ -163,6 +166,32 @@ TEST_F(PlayerCommandsTest, ScriptedControlsReadAsHeldUntilTheirLastFrame) {
     EXPECT_FLOAT_EQ(kit.axis_raw("Mouse Y"), -2.5f);
     console.step_frame();
     EXPECT_EQ(kit.axis_raw("Mouse X"), 0.f);
+}
+
+// A misspelt control would press nothing while the script went on as if it had.
+TEST_F(PlayerCommandsTest, ControlNamesNoSourceHasAreRefused) {
+    for (const char* line : {"tap Fier", "tap fire", "hold Jmup 0.5", "tap Joystick Move X",
+                             "axis Joystick Move Z 1 0.5", "axis Fire 1 0.5"}) {
+        SCOPED_TRACE(line);
+        const auto before = frame();
+        const Result r = run(console, line);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.err.find("error: unknown "), std::string::npos) << r.err;
+        EXPECT_EQ(frame(), before);
+    }
+    // Every name a device or an on-screen control provides is taken.
+    std::vector<std::string> lines;
+    for (const mf::KeyBinding& b : mf::desktop_key_bindings()) lines.push_back("tap " + std::string(b.control));
+    for (const mf::PadBinding& b : mf::desktop_pad_bindings()) lines.push_back("tap " + std::string(b.control));
+    for (std::string_view b : mf::desktop_mouse_buttons()) lines.push_back("hold " + std::string(b) + " 0.01");
+    for (std::string_view a : mf::desktop_axes()) lines.push_back("axis " + std::string(a) + " 0.5 0.01");
+    mf::SceneObject& pad = w.create_object("Pad");
+    pad.add_component<mf::TouchButton>()->control = "Bullet Time Pad";
+    pad.add_component<mf::TouchStick>()->axis_x = "Aim Stick X";
+    pad.set_active(false);  // the layout may be hidden (keyboard play)
+    lines.push_back("tap Bullet Time Pad");
+    lines.push_back("axis Aim Stick X 1 0.01");
+    for (const std::string& line : lines) EXPECT_TRUE(run(console, line).ok) << line;
 }
 
 // ---- On the whole player ------------------------------------------------------
