@@ -25,8 +25,13 @@ namespace mf::app {
 namespace {
 
 constexpr int kMissionScene = 2;
-// Without vsync the loop would spin; nobody needs more than this.
-constexpr double kMinFrameSeconds = 1.0 / 240.0;
+// Frames nobody sees, or that the player is not looking at, are drawn
+// rarely: a game left in the background must not keep the cores busy.
+constexpr double kHiddenFrameSeconds = 0.25;
+constexpr double kUnfocusedFrameSeconds = 0.1;
+// With time stopped (pause, result panels) only the UI moves; half the
+// display's rate is smooth enough for it and halves the cost of a 3-D frame.
+constexpr double kStoppedTimeFrameSeconds = 1.0 / 30.0;
 // One long stall (a load, a breakpoint) must not become one huge step.
 constexpr double kMaxFrameSeconds = 0.1;
 
@@ -130,6 +135,16 @@ void WindowedGame::feed_events() {
     }
 }
 
+// The frame's pace: the display's refresh (a vsynced swap already waited
+// for it, so this only bites where the driver does not sync), slower while
+// time stands still and much slower while hidden or unfocused. Waiting on events lets input end a slow frame.
+double WindowedGame::frame_seconds() const {
+    if (!window_.visible()) return kHiddenFrameSeconds;
+    if (!window_.focused()) return kUnfocusedFrameSeconds;
+    const double display = 1.0 / window_.refresh_rate();
+    return session_.world().clock().time_scale > 0 ? display : std::max(display, kStoppedTimeFrameSeconds);
+}
+
 void WindowedGame::run() {
     using clock = std::chrono::steady_clock;
     Console& console = session_.console();
@@ -140,9 +155,11 @@ void WindowedGame::run() {
         previous = start;
         frame(dt);
         run_console_input();
-        const auto spent = clock::now() - start;
-        if (spent < std::chrono::duration<double>(kMinFrameSeconds))
-            std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameSeconds) - spent);
+        const double pace = frame_seconds();
+        const double left = pace - std::chrono::duration<double>(clock::now() - start).count();
+        if (left <= 0) continue;
+        if (pace > 1.0 / 20) window_.wait_for_events(left);
+        else std::this_thread::sleep_for(std::chrono::duration<double>(left));
     }
 }
 

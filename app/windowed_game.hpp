@@ -50,6 +50,7 @@ private:
     void back_key();
     void run_console_line(const std::string& line);
     void update_mouse_mode();
+    double frame_seconds() const;
 
     Session& session_;
     Window& window_;

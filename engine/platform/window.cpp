@@ -142,6 +142,14 @@ void request_context(bool phone) {
 
 std::string sdl_failure(std::string_view what) { return std::string(what) + ": " + SDL_GetError(); }
 
+// Drivers that draw nowhere a player can see; SDL picks them when it finds no display.
+bool invisible_driver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+bool asked_for_driver(std::string_view driver) {
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return wanted && SDL_strcasecmp(wanted, std::string(driver).c_str()) == 0;
+}
+
 #if !defined(__ANDROID__) && !defined(__APPLE__)
 // Mesa unloads its driver when the display closes, before the leak checker
 // runs at exit; pinned, the driver's own lifetime allocations show up under
@@ -196,6 +204,8 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) return fail(sdl_failure("SDL_Init"));
     parts->sdl.started = true;
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && invisible_driver(driver) && !asked_for_driver(driver))
+        return fail(std::string("no display (SDL would use its '") + driver + "' video driver, which shows nothing)");
     request_context(kPhone);
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -312,9 +322,21 @@ void Window::translate(const void* sdl_event, std::vector<InputEvent>& out) {
             emit(e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Kind::pad_down : InputEvent::Kind::pad_up);
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) break;
-            ev.position = drawable_size();
-            emit(InputEvent::Kind::window_resized);
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED: visible_ = false; break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_EXPOSED: visible_ = true; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    ev.position = drawable_size();
+                    emit(InputEvent::Kind::window_resized);
+                    break;
+                default: break;
+            }
             break;
         default:
             break;
@@ -322,6 +344,17 @@ void Window::translate(const void* sdl_event, std::vector<InputEvent>& out) {
 }
 
 void Window::swap() { SDL_GL_SwapWindow(parts_->window.get()); }
+
+int Window::refresh_rate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(parts_->window.get(), &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 60;
+}
+
+void Window::wait_for_events(double seconds) {
+    const int ms = static_cast<int>(std::clamp(seconds, 0.0, 1.0) * 1000.0);
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+}
 
 Vec2 Window::drawable_size() const {
     int w = 0;

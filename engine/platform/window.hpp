@@ -26,7 +26,9 @@ struct WindowConfig {
 class Window {
 public:
     // nullptr (with the reason in *error) when SDL, the window or a GL context
-    // of the needed version cannot be had.
+    // of the needed version cannot be had, and when SDL finds no display and
+    // would fall back to its offscreen or dummy driver, which shows nothing:
+    // those only when SDL_VIDEODRIVER names them.
     static std::unique_ptr<Window> create(const WindowConfig& config, std::string* error);
     ~Window();
     Window(const Window&) = delete;
@@ -51,6 +53,15 @@ public:
     void set_text_input(bool on);
     void set_clipboard(std::string_view text);
 
+    // False while the window is hidden or minimised; focused() is false
+    // while another window has the keyboard. Both start true.
+    bool visible() const { return visible_; }
+    bool focused() const { return focused_; }
+    // The refresh rate of the window's display in Hz (60 when it does not say).
+    int refresh_rate() const;
+    // Sleeps until an event is waiting or `seconds` have passed; leaves the event queued.
+    void wait_for_events(double seconds);
+
     // True for a GLES context (phones).
     bool gles() const { return gles_; }
 
@@ -65,6 +76,8 @@ private:
     bool fullscreen_ = false;
     bool text_input_ = false;
     bool gles_ = false;
+    bool visible_ = true;
+    bool focused_ = true;
 };
 
 // Hands a link to the system's browser or store app, without a shell.

@@ -293,6 +293,35 @@ TEST_F(WindowedRun, AScreenshotThatCannotBeWrittenFailsTheRun) {
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "missing"));
 }
 
+// Without a display SDL would fall back to a driver that shows nothing and the
+// game would play on, unseen, until killed. `timeout` turns that into 124.
+TEST_F(WindowedRun, WithoutADisplayTheGameSaysSoInOneLineAndRunsTheHeadlessDemo) {
+    const std::vector<std::string> no_display = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
+                                                 windowed_sanitizer_options()};
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;  // a line the run prints
+    };
+    const Case cases[] = {
+        {{}, "Mission 1 completed"},  // the headless demo
+        {{"--exec", "pref Star 0 = 2; pref Star 0"}, "2\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{"/usr/bin/timeout", "300", MF_MARROWFALL_EXE, "--profile-dir",
+                                      (dir_.path() / "profile").string()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto r = mf::test::run_process(argv, no_display);
+        SCOPED_TRACE(argv.size() > 5 ? argv.back() : "(no options)");
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        std::istringstream lines(r.err);
+        int said = 0;
+        for (std::string line; std::getline(lines, line);) said += line.find("no display") != std::string::npos;
+        EXPECT_EQ(said, 1) << r.err;
+        EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(WindowedRun, HeadlessHasNothingToPhotograph) {
     const auto png = (dir_.path() / "never.png").string();
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--headless", "--exec", "screenshot " + png},
