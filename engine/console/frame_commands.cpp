@@ -44,13 +44,23 @@ bool scene_command(CommandContext& ctx) {
     const int failures = w.load_failures();
     const auto loaded = w.scenes_loaded();
     w.load_scene(index);
+    bool built = false;
     while (budget-- > 0 && !c.quit_requested()) {
         c.step_frame();
         if (w.load_failures() > failures) return ctx.fail("scene " + ctx.args[0] + " did not load (see log)");
         if (w.scenes_loaded() > loaded && !w.scene_load_pending()) {
+            built = w.active_scene_index() == index;
             c.step_frame();  // the scene's first frame
             break;
         }
+    }
+    // The splash loads the menu in its first frame, as designed: that is the
+    // scene working, not a failure.
+    if (built && w.active_scene_index() != index && w.active_scene_index() >= 0) {
+        const auto name = [](int i) { return std::string(World::scene_names[static_cast<std::size_t>(i)]); };
+        ctx.out << "scene " << index << " (" << name(index) << ") ran and passed on to scene " << w.active_scene_index()
+                << " (" << name(w.active_scene_index()) << ")\n";
+        return true;
     }
     if (w.scenes_loaded() == loaded || w.active_scene_index() != index)
         return ctx.fail("scene " + ctx.args[0] + " is not running after " + std::to_string(kSceneFrameBudget) +

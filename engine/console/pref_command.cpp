@@ -22,20 +22,14 @@ SettingsStore& store_of(const CommandContext& ctx) {
     return s ? *s : prefs();
 }
 
-// The store does not say which type a key holds, and a read of the wrong type
-// returns the default. So each type is probed with two different defaults:
-// only a value of that type can come back as something other than both. The
-// probe order is int, float, string; a wrong-type probe logs the store's
-// one-time "read as" note for that key.
+// Reads the key as the type it holds: a read as another type would log the
+// store's once-per-key wrong-type note, which belongs to the game's own reads.
 std::optional<std::string> read_pref_text(SettingsStore& s, std::string_view key) {
-    const int i1 = s.get_int(key, INT_MIN);
-    if (i1 != INT_MIN || s.get_int(key, INT_MAX) != INT_MAX) return std::to_string(i1);
-    constexpr float lo = -std::numeric_limits<float>::infinity();
-    constexpr float hi = std::numeric_limits<float>::infinity();
-    const float f1 = s.get_float(key, lo);
-    if (!(f1 == lo && s.get_float(key, hi) == hi)) return fmt_float(f1);
-    std::string t1 = s.get_string(key, "\x01");
-    if (t1 != "\x01" || s.get_string(key, "\x02") != "\x02") return t1;
+    switch (s.kind(key).value_or(PrefKind{})) {
+        case PrefKind::int32: return std::to_string(s.get_int(key));
+        case PrefKind::float32: return fmt_float(s.get_float(key));
+        case PrefKind::text: return s.get_string(key);
+    }
     return std::nullopt;
 }
 

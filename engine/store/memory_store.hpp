@@ -21,6 +21,7 @@ public:
     StoreStatus set_float(std::string_view key, float v) override;
     StoreStatus set_string(std::string_view key, std::string_view v) override;
     bool has_key(std::string_view key) override;
+    std::optional<PrefKind> kind(std::string_view key) override { return mirror_.kind(key); }
     StoreStatus flush() override;
     void clear() override;
 

@@ -54,6 +54,12 @@ std::string PrefMirror::read_string(std::string_view key, std::string_view def) 
 
 bool PrefMirror::contains(std::string_view key) const { return entries_.find(key) != entries_.end(); }
 
+std::optional<PrefKind> PrefMirror::kind(std::string_view key) const {
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return std::nullopt;
+    return kind_of(it->second.value);
+}
+
 StoreStatus PrefMirror::write(std::string_view key, PrefValue value, const Writer& writer) {
     auto it = entries_.find(key);
     if (it == entries_.end()) it = entries_.emplace(std::string(key), Entry{}).first;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,9 +14,6 @@
 #include "engine/store/settings_store.hpp"
 
 namespace mf {
-
-// Persisted in the profile file: never renumber.
-enum class PrefKind : std::int32_t { int32 = 1, float32 = 2, text = 3 };
 
 using PrefValue = std::variant<std::int32_t, float, std::string>;
 
@@ -34,6 +32,7 @@ public:
     float read_float(std::string_view key, float def) const;
     std::string read_string(std::string_view key, std::string_view def) const;
     bool contains(std::string_view key) const;
+    std::optional<PrefKind> kind(std::string_view key) const;
 
     // Stores the value, then saves it and any earlier unsaved values.
     StoreStatus write(std::string_view key, PrefValue value, const Writer& writer);

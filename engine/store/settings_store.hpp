@@ -3,6 +3,8 @@
 // Reads always come from memory, so a write is visible to the very next read
 // even when saving it failed; the store keeps retrying until it sticks.
 // Single-threaded: call from the main thread only.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,9 @@ namespace mf {
 static_assert(sizeof(int) == 4 && sizeof(float) == 4, "profile values are int32 / float32");
 
 enum class StoreStatus { ok, write_failed };
+
+// The type a key holds. Persisted in the profile file: never renumber.
+enum class PrefKind : std::int32_t { int32 = 1, float32 = 2, text = 3 };
 
 class SettingsStore {
 public:
@@ -29,6 +34,9 @@ public:
     virtual StoreStatus set_string(std::string_view key, std::string_view v) = 0;
 
     virtual bool has_key(std::string_view key) = 0;
+    // The type the key holds, nothing when absent; a question, not a read of
+    // the wrong type, so nothing is logged.
+    virtual std::optional<PrefKind> kind(std::string_view key) = 0;
     // Retries unsaved values; ok once nothing is pending.
     virtual StoreStatus flush() = 0;
     // Wipes every key. Test-only.

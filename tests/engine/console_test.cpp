@@ -12,6 +12,7 @@
 #include "engine/console/console.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
+#include "engine/scene/scene_loader_component.hpp"
 #include "engine/store/memory_store.hpp"
 
 namespace {
@@ -102,6 +103,7 @@ protected:
         mf::register_type<ConsoleTestLabel>();
         mf::register_type<ConsoleTestHud>();
         mf::register_type<ConsoleTestButton>();
+        mf::register_type<mf::LoadSceneOnStart>();
     }
 
     ConsoleTest() : content_("console"), world_(mf::World::Config{content_.path(), 0.02f, true}), console_(world_) {
@@ -488,6 +490,26 @@ TEST_F(ConsoleTest, PrefKeysSplitAtTheLastSpacedEquals) {
     EXPECT_FLOAT_EQ(store_.get_float("f"), 2.5f);
 }
 
+// Reading a key shows it as the type it holds: nothing is read as another
+// type, so no wrong-type line is logged and the game's own once-per-key
+// warning is still there for a real mistake.
+TEST_F(ConsoleTest, PrefReadsLogNothingAndLeaveTheWrongTypeWarningToTheGame) {
+    store_.set_float("sensivity", 0.75f);
+    store_.set_string("agecheck", "12+");
+    store_.set_int("music", 1);
+    mf::Log::instance().reset_once_keys();
+    const mf::LogCapture log;
+    for (const auto& [line, out] : {std::pair{"pref sensivity", "0.75\n"}, std::pair{"pref agecheck", "12+\n"},
+                                    std::pair{"pref music", "1\n"}}) {
+        const Outcome r = run(line);
+        EXPECT_TRUE(r.ok) << line << " -> " << r.err;
+        EXPECT_EQ(r.out, out) << line;
+    }
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    EXPECT_EQ(store_.get_int("sensivity", -1), -1);
+    EXPECT_EQ(log.count("\"sensivity\" holds a value of type float"), 1u);
+}
+
 TEST_F(ConsoleTest, PrefRefusesUntypedValues) {
     const std::pair<const char*, const char*> cases[] = {
         {"pref k = word", "quoted string"},
@@ -597,6 +619,12 @@ TEST_F(ConsoleTest, SceneLoadsAndRunsItsFirstFrame) {
         ASSERT_NE(root, nullptr);
         EXPECT_TRUE(root->get<ConsoleTestLabel>()->started()) << line;
     }
+    // The splash hands over to the menu in its first frame: said, not an error.
+    content_.write("scenes/splash.json", R"({"objects": [{"name": "Splash", "components": [{"type": "LoadSceneOnStart"}]}]})");
+    const Outcome splash = run("scene 0");
+    EXPECT_TRUE(splash.ok) << splash.err;
+    EXPECT_EQ(splash.out, "scene 0 (splash) ran and passed on to scene 1 (menu)\n");
+    EXPECT_EQ(world_.active_scene_index(), 1);
     expect_error(run("scene mission"), "did not load", "missing file");
     expect_error(run("scene 7"), "no scene '7'", "out of range");
     expect_error(run("scene"), "usage", "no operand");
