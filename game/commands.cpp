@@ -1,12 +1,15 @@
 // Console commands of the game: missions, kills and the cross-scene record.
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "engine/console/console.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/format.hpp"
 #include "engine/scene/template.hpp"
+#include "game/enemies/AI.hpp"
+#include "game/enemies/enemy_commands.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/mission/LevelStart.hpp"
 #include "game/player/PlayerTypes.hpp"
@@ -92,11 +95,27 @@ bool cmd_level(mf::CommandContext& c) {
     // The scene's own level makes way too.
     if (mf::SceneObject* scene_level = c.world.find("Level"); scene_level && !scene_level->parent())
         c.world.destroy(scene_level);
-    mf::SceneObject* level = c.world.instantiate(*tpl);
-    if (!level) return c.fail("the level could not be built");
+    // Built asleep: its NPCs start on enabling and need the navmesh, which the
+    // hooks bake from the level's live geometry, so they wake last.
+    mf::SceneObject& holder = c.world.create_object("Level Holder");
+    holder.set_active(false);
+    mf::SceneObject* level = c.world.instantiate(*tpl, &holder);
+    if (!level) {
+        c.world.destroy(&holder);
+        return c.fail("the level could not be built");
+    }
+    std::vector<mf::SceneObject*> npcs;
+    for (AI* ai : level->all_in_children<AI>(true)) {
+        if (!ai->object().active_self()) continue;
+        ai->object().set_active(false);
+        npcs.push_back(&ai->object());
+    }
+    level->set_parent(nullptr);
+    c.world.destroy(&holder);
     g_test_level = mf::Handle<mf::SceneObject>(level);
     place_player_at_start(c.world, *level);
     for (const auto& hook : level_loaded_hooks()) hook(c.world, *level);
+    for (mf::SceneObject* npc : npcs) npc->set_active(true);
     c.out << level->path() << "\n";
     return true;
 }
@@ -145,6 +164,7 @@ void register_game_commands(mf::Console& console) {
     console.add("level", "NAME  build the level template NAME here and move the player to its start", cmd_level);
     console.add("record", "  the cross-scene record as one line of JSON", cmd_record);
     register_player_commands(console);
+    register_enemy_commands(console);
     using PP = PlayerPref;
 #define MF_PREF(name) add_pref_static(console, #name, PP::name)
     MF_PREF(Fov); MF_PREF(Health); MF_PREF(TotalEnemy); MF_PREF(KillEnemy); MF_PREF(BulletLeft); MF_PREF(Ammo);

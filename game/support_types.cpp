@@ -1,5 +1,5 @@
 #include "engine/core/reflect.hpp"
-#include "game/enemies/NPCRegistry.hpp"
+#include "game/enemies/register.hpp"
 #include "game/menu/MainMenu.hpp"
 #include "game/player/Footsteps.hpp"
 #include "game/player/PlayerTypes.hpp"
@@ -27,7 +27,7 @@ void register_support_types() {
     mf::register_type<VisibleBody>();
     mf::register_type<WorldRecenter>();
     mf::register_type<MainMenu>();
-    mf::register_type<NPCRegistry>();
+    register_enemies_types();
 }
 
 }  // namespace game

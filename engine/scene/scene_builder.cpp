@@ -168,7 +168,9 @@ SceneObject* SceneBuilder::build_instance(const json& node, SceneObject* parent,
     root->source_template_ = tpl;
     // Per-instance settings on the root.
     apply_object_fields(*root, node, file);
-    if (node.contains("overrides")) apply_overrides(*root, node["overrides"], file);
+    // An override belongs to the file it is written in: inside a level template
+    // "$" is the level, so a placed NPC can name the level's patrol route.
+    if (node.contains("overrides")) apply_overrides(*root, node["overrides"], file, depth > 0 ? nullptr : root);
     return root;
 }
 
@@ -273,7 +275,8 @@ void SceneBuilder::deserialize_fields(Component& c, const json& fields, SceneObj
     }
 }
 
-void SceneBuilder::apply_overrides(SceneObject& root, const json& overrides, const std::string& file) {
+void SceneBuilder::apply_overrides(SceneObject& root, const json& overrides, const std::string& file,
+                                   SceneObject* ref_root) {
     if (!overrides.is_object()) {
         error(file, &root, "overrides", "expected an object keyed by object path");
         return;
@@ -306,7 +309,7 @@ void SceneBuilder::apply_overrides(SceneObject& root, const json& overrides, con
                 error(file, target, type_name, "expected an object of fields");
                 continue;
             }
-            deserialize_fields(*c, fields, &root, file);
+            deserialize_fields(*c, fields, ref_root, file);
         }
     }
 }

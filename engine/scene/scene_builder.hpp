@@ -62,7 +62,11 @@ private:
     void apply_object_fields(SceneObject& obj, const nlohmann::json& node, const std::string& file);
     void apply_components(SceneObject& obj, const nlohmann::json& list, SceneObject* instance_root,
                           const std::string& file);
-    void apply_overrides(SceneObject& root, const nlohmann::json& overrides, const std::string& file);
+    // `ref_root` is what "$" means in the override's references: the instance
+    // being overridden in a scene file, the enclosing template's instance
+    // (nullptr until it exists) when the override is written inside a template.
+    void apply_overrides(SceneObject& root, const nlohmann::json& overrides, const std::string& file,
+                         SceneObject* ref_root);
     void deserialize_fields(Component& c, const nlohmann::json& fields, SceneObject* instance_root,
                             const std::string& file);
     void resolve_refs();

@@ -1,14 +1,18 @@
 #pragma once
-// NPCRegistry: the list of living NPCs on the scene object "NPC Manager".
-// Empty until the enemies exist; the player only needs to find it.
+// NPCRegistry: the scene's living NPCs, on the scene object "NPC Manager", and
+// the target query that picks the nearest enemy of an NPC by faction. The
+// list holds weak handles and is pruned before use, so an NPC destroyed
+// without dying never leaves a dangling entry.
 #include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
+#include "engine/math/math.hpp"
 
 namespace game {
 
+class AI;
 class FPSRigidBodyWalker;
 
 class NPCRegistry : public mf::Component {
@@ -16,7 +20,7 @@ public:
     static constexpr const char* type_name = "NPCRegistry";
     static void reflect(mf::TypeBuilder<NPCRegistry>& t);
 
-    std::vector<mf::Handle<mf::SceneObject>> Npcs;  // living NPCs
+    std::vector<mf::Handle<AI>> Npcs;  // living NPCs
     mf::Handle<mf::SceneObject> playerObj;
     mf::Handle<FPSRigidBodyWalker> FPSWalker;
     float nearestNpcDist = 0;
@@ -25,6 +29,19 @@ public:
     float playerDistMod = 0;
 
     void on_first_frame() override;
+
+    void Register(AI& npc);
+    void UnregisterNPC(const AI* NpcAI);
+    // Writes the nearest enemy of `NpcAIcomponent` within `distance` into it;
+    // leaves its target alone when there is none.
+    void FindClosestTarget(mf::SceneObject* NPC, AI& NpcAIcomponent, mf::Vec3 myPos, float distance, int myFaction);
+    // Whether an NPC of `myFaction` fights NPCs of `other`.
+    static bool targets_faction(int myFaction, int other);
+    // Drops entries whose NPC is gone.
+    void prune();
+
+private:
+    void find_player();
 };
 
 }  // namespace game

@@ -20,6 +20,7 @@ void WeaponBehavior::reflect(mf::TypeBuilder<WeaponBehavior>& t) {
         .field("fireRate", &WeaponBehavior::fireRate)
         .field("shooting", &WeaponBehavior::shooting)
         .field("shootStartTime", &WeaponBehavior::shootStartTime)
+        .field("silentShots", &WeaponBehavior::silentShots)
         .field("readyTime", &WeaponBehavior::readyTime)
         .field("origin", &WeaponBehavior::origin)
         .field("weaponLookDirection", &WeaponBehavior::weaponLookDirection)

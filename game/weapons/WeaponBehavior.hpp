@@ -35,6 +35,7 @@ public:
     float fireRate = 0.097f;
     bool shooting = false;
     float shootStartTime = -16;
+    bool silentShots = false;  // a silenced weapon: NPCs do not hear its shots
     float readyTime = 0.6f;
 
     // Shot geometry.

@@ -483,6 +483,41 @@ TEST_F(SceneData, TemplateCopiesPointAtTheirOwnInsidesAndShareOutsideReferences)
     EXPECT_EQ(t2.outer.inner.target.get(), &player);
 }
 
+// An override written inside a template belongs to that file: its "$" is the
+// enclosing instance (a placed guard names the level's route), while the
+// nested template's own references still point into the guard.
+TEST_F(SceneData, OverridesInsideATemplateReferToThatTemplatesInstance) {
+    write("templates/guard.json", R"({"root": {"name": "Guard",
+        "components": [{"type": "RfFields", "target": "$/Eyes"}], "children": [{"name": "Eyes"}]}})");
+    write("templates/yard.json", R"({"root": {"name": "Yard", "children": [
+        {"name": "Route", "components": [{"type": "RfFields"}]},
+        {"template": "templates/guard.json", "name": "G",
+         "overrides": {"": {"components": {"RfFields": {"link": "$/Route", "marks": ["$"]}}}}}]}})");
+    LogCapture cap;
+    load(R"({"template": "templates/yard.json", "name": "Y1"},
+            {"template": "templates/yard.json", "name": "Y2"},
+            {"template": "templates/guard.json", "name": "Top",
+             "overrides": {"": {"components": {"RfFields": {"marks": ["$/Eyes"]}}}}})");
+    EXPECT_TRUE(cap.lines().empty()) << cap.lines().front();
+    for (const char* yard : {"Y1", "Y2"}) {
+        SCOPED_TRACE(yard);
+        SceneObject& y = at(yard);
+        SceneObject* g = y.child_by_name("G");
+        ASSERT_NE(g, nullptr);
+        const RfFields& f = *g->get<RfFields>();
+        ASSERT_NE(f.link.get(), nullptr);
+        EXPECT_EQ(&f.link->object(), y.child_by_name("Route"));
+        ASSERT_EQ(f.marks.size(), 1u);
+        EXPECT_EQ(f.marks[0].get(), &y);
+        EXPECT_EQ(f.target.get(), g->child_by_name("Eyes"));
+    }
+    // In a scene file there is no enclosing instance: "$" is the overridden one.
+    SceneObject& top = at("Top");
+    const RfFields& t = *top.get<RfFields>();
+    ASSERT_EQ(t.marks.size(), 1u);
+    EXPECT_EQ(t.marks[0].get(), top.child_by_name("Eyes"));
+}
+
 TEST_F(SceneData, FieldPathsWalkThroughRecordsAndReferences) {
     load(R"({"name": "Holder", "components": [{"type": "RfFields", "target": "Other", "link": "Other"}]},
             {"name": "Other", "components": [{"type": "RfFields"}]})");

@@ -1,0 +1,25 @@
+// The enemies folder's component types.
+#include "game/enemies/register.hpp"
+
+#include "engine/core/reflect.hpp"
+#include "game/enemies/AI.hpp"
+#include "game/enemies/CharacterDamage.hpp"
+#include "game/enemies/LocationDamage.hpp"
+#include "game/enemies/NPCAttack.hpp"
+#include "game/enemies/NPCRegistry.hpp"
+#include "game/enemies/RemoveBody.hpp"
+#include "game/enemies/WaypointGroup.hpp"
+
+namespace game {
+
+void register_enemies_types() {
+    mf::register_type<NPCRegistry>();
+    mf::register_type<WaypointGroup>();
+    mf::register_type<AI>();
+    mf::register_type<CharacterDamage>();
+    mf::register_type<LocationDamage>();
+    mf::register_type<RemoveBody>();
+    mf::register_type<NPCAttack>();
+}
+
+}  // namespace game
