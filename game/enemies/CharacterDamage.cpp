@@ -14,6 +14,7 @@
 #include "engine/navigation/nav_mesh_agent.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/enemies/AI.hpp"
+#include "game/enemies/FacingtoCanera.hpp"
 #include "game/enemies/NPCAttack.hpp"
 #include "game/enemies/NPCRegistry.hpp"
 #include "game/enemies/RemoveBody.hpp"
@@ -55,6 +56,7 @@ void CharacterDamage::reflect(mf::TypeBuilder<CharacterDamage>& t) {
         .field("DoNotUsetRegdoll", &CharacterDamage::DoNotUsetRegdoll)
         .field("IsUseRandomAnimation", &CharacterDamage::IsUseRandomAnimation);
     t.method("SetRagdollAnimation", &CharacterDamage::SetRagdollAnimation, mf::expose_message)
+        .method("setpowerbar", &CharacterDamage::setpowerbar, mf::expose_message)
         .method("Die", &CharacterDamage::Die, mf::expose_message);
 }
 
@@ -69,6 +71,16 @@ void CharacterDamage::on_enable() {
     initialHitPoints = hitPoints;
     bodies.clear();
     for (mf::Rigidbody* b : object().all_in_children<mf::Rigidbody>(true)) bodies.emplace_back(b);
+    healthBar = {};
+    if (const mf::SceneObject* bar = object().find_path("powerbar/redbar")) healthBar = bar->get<FacingtoCanera>();
+    if (FacingtoCanera* bar = healthBar.get()) {
+        bar->TotalPoint = hitPoints;
+        bar->powerbarset(hitPoints);
+    }
+}
+
+void CharacterDamage::setpowerbar() {
+    if (FacingtoCanera* bar = healthBar.get()) bar->powerbarset(hitPoints);
 }
 
 void CharacterDamage::on_frame() {
@@ -131,6 +143,7 @@ void CharacterDamage::ApplyDamage(float damage, mf::Vec3 attackDir, mf::Vec3 att
     attackerPos2 = attackerPos;
     explosionCheck = isExplosion;
     if (ai) ai->attackedTime = now_f();
+    setpowerbar();
     if (hitPoints > 0) return;
 
     if (ai) {
@@ -180,6 +193,7 @@ void CharacterDamage::end_fighting() {
 
 void CharacterDamage::Die() {
     hitPoints = 0;
+    setpowerbar();
     AI* ai = AIComponent.get();
     if (!dieSound.empty() && PlayerPref::IsSoundOn && ai) {
         if (mf::AudioSource* v = ai->vocalFx.get()) v->play_one_shot(dieSound);

@@ -19,6 +19,7 @@ class Rigidbody;
 namespace game {
 
 class AI;
+class FacingtoCanera;
 class GP_manager;
 class RemoveBody;
 
@@ -48,6 +49,7 @@ public:
     mf::Handle<GP_manager> Ob_GPmanaer;
     bool DoNotUsetRegdoll = false;
     bool IsUseRandomAnimation = false;
+    mf::Handle<FacingtoCanera> healthBar;  // "powerbar/redbar", found when enabled
 
     void on_enable() override;
     void on_frame() override;
@@ -55,6 +57,7 @@ public:
     void ApplyDamage(float damage, mf::Vec3 attackDir, mf::Vec3 attackerPos, mf::Handle<mf::SceneObject> attacker,
                      bool isPlayer, bool isExplosion, mf::Handle<mf::Rigidbody> hitBody = {}, float bodyForce = 0);
     void SetRagdollAnimation();
+    void setpowerbar();
     void Die();
     void RagDollDie(mf::Handle<mf::Rigidbody> hitBody, float bodyForce);
     mf::Routine ApplyForce(mf::Handle<mf::Rigidbody> body, float force);

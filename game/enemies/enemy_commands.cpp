@@ -1,4 +1,5 @@
 // Console commands of the enemies: `npcs` lists the living NPCs.
+#include <cmath>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,12 @@ namespace game {
 namespace {
 
 using nlohmann::json;
+
+// Four decimals are plenty for a tester and hide float noise.
+double round4(float v) {
+    const double r = std::round(static_cast<double>(v) * 1e4) / 1e4;
+    return r == 0 ? 0.0 : r;
+}
 
 // The template an NPC was made from names its kind ("zombie"); a hand-built one goes by its name.
 std::string kind_of(mf::SceneObject& o) {
@@ -37,7 +44,7 @@ bool cmd_npcs(mf::CommandContext& c) {
                         {"kind", kind_of(o)},
                         {"state", state.empty() ? json(nullptr) : json(state)},
                         {"hitPoints", dmg ? dmg->hitPoints : 0.f},
-                        {"position", json::array({p.x, p.y, p.z})},
+                        {"position", json::array({round4(p.x), round4(p.y), round4(p.z)})},
                         {"target", t ? json(t->name()) : json(nullptr)},
                         {"faction", ai->factionNum}});
     }

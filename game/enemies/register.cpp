@@ -4,6 +4,7 @@
 #include "engine/core/reflect.hpp"
 #include "game/enemies/AI.hpp"
 #include "game/enemies/CharacterDamage.hpp"
+#include "game/enemies/FacingtoCanera.hpp"
 #include "game/enemies/LocationDamage.hpp"
 #include "game/enemies/NPCAttack.hpp"
 #include "game/enemies/NPCRegistry.hpp"
@@ -20,6 +21,7 @@ void register_enemies_types() {
     mf::register_type<LocationDamage>();
     mf::register_type<RemoveBody>();
     mf::register_type<NPCAttack>();
+    mf::register_type<FacingtoCanera>();
 }
 
 }  // namespace game

@@ -14,12 +14,13 @@
 #include "engine/physics/rigidbody.hpp"
 #include "game/enemies/AI.hpp"
 #include "game/enemies/CharacterDamage.hpp"
+#include "game/enemies/FacingtoCanera.hpp"
 #include "game/enemies/NPCAttack.hpp"
 #include "game/enemies/NPCRegistry.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
-#include "tests/game/enemy_yard.hpp"
+#include "enemy_yard.hpp"
 
 namespace {
 
@@ -215,6 +216,43 @@ TEST(NpcFaults, ARagdollDeathWithoutADirectionStaysFinite) {
             EXPECT_TRUE(finite(b->object().transform().position()));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+game::FacingtoCanera* add_health_bar(mf::World& w, AI& ai) {
+    mf::SceneObject& powerbar = w.create_object("powerbar", &ai.object());
+    return w.create_object("redbar", &powerbar).add_component<game::FacingtoCanera>();
+}
+
+// The bar shows the share of hit points left; an NPC authored with none shows
+// an empty bar instead of a NaN-scaled one.
+TEST(NpcFaults, TheHealthBarFollowsTheHitPointsAndStaysFiniteWithoutAny) {
+    EnemyYard yard;
+    yard.rig().teleport({0, 1, -28});
+    game::FacingtoCanera* bar = nullptr;
+    AI& z = yard.spawn({0, 0, 10}, 0, [&](AI& ai) {
+        watch_post(ai);
+        bar = add_health_bar(yard.world(), ai);
+    });
+    game::FacingtoCanera* empty = nullptr;
+    yard.spawn({6, 0, 10}, 0, [&](AI& ai) {
+        watch_post(ai);
+        ai.object().get<game::CharacterDamage>()->hitPoints = 0;
+        empty = add_health_bar(yard.world(), ai);
+    });
+    yard.step(0.1);
+    EXPECT_FLOAT_EQ(bar->TotalPoint, 100);
+    EXPECT_FLOAT_EQ(bar->power, 1);
+    EnemyYard::damage_of(z).ApplyDamage(25, {0, 0, 1}, {0, 1, 0}, {}, false, false);
+    EXPECT_FLOAT_EQ(bar->power, 0.75f);
+    yard.step(0.1);
+    EXPECT_FLOAT_EQ(bar->object().transform().local_scale().z, 0.75f);
+
+    EXPECT_EQ(empty->power, 0.f);
+    EXPECT_TRUE(finite(empty->object().transform().local_scale()));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "game/player/FPSRigidBodyWalker.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
-#include "tests/game/enemy_yard.hpp"
+#include "enemy_yard.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/game/enemy_yard.hpp"
+#include "enemy_yard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/math/math.hpp"
-#include "tests/game/player_rig.hpp"
+#include "player_rig.hpp"
 
 namespace game {
 class AI;
