@@ -75,6 +75,8 @@ function(mf_header_check target name source_dir)
   endforeach()
   add_library(${target} OBJECT ${units})
   target_link_libraries(${target} PRIVATE ${arg_LIBS})
+  # The objects are never linked: no debug info to write.
+  target_compile_options(${target} PRIVATE -g0)
   if(arg_FORBID_PLATFORM)
     mf_forbid_platform_headers(${target})
   endif()
