@@ -16,6 +16,7 @@
 #include "game/profile/PlayerPref.hpp"
 #include "game/profile/Profile.hpp"
 #include "game/register.hpp"
+#include "game/weapons/weapon_commands.hpp"
 
 namespace game {
 
@@ -165,6 +166,7 @@ void register_game_commands(mf::Console& console) {
     console.add("record", "  the cross-scene record as one line of JSON", cmd_record);
     register_player_commands(console);
     register_enemy_commands(console);
+    register_weapon_commands(console);
     using PP = PlayerPref;
 #define MF_PREF(name) add_pref_static(console, #name, PP::name)
     MF_PREF(Fov); MF_PREF(Health); MF_PREF(TotalEnemy); MF_PREF(KillEnemy); MF_PREF(BulletLeft); MF_PREF(Ammo);
@@ -172,7 +174,8 @@ void register_game_commands(mf::Console& console) {
     MF_PREF(TotalArmor); MF_PREF(TotalQuest); MF_PREF(DefuseBombTime); MF_PREF(ExtraTask_achivement);
     MF_PREF(TotalExtraTask); MF_PREF(TotalTimePlayed); MF_PREF(is_apply_chang); MF_PREF(IsGameOver);
     MF_PREF(IsGamePause); MF_PREF(isExtraItemPick); MF_PREF(IsComeFromMenu); MF_PREF(IsReplayGame);
-    MF_PREF(CurrentWeaponName); MF_PREF(MissionName); MF_PREF(MissionTask);
+    MF_PREF(CurrentWeaponName); MF_PREF(MissionName); MF_PREF(MissionTask); MF_PREF(primarygun);
+    MF_PREF(secondarygun); MF_PREF(CurrentGunIndex);
 #undef MF_PREF
     console.add_static(
         "GP_manager.timer", [] { return mf::fmt_float(GP_manager::timer); }, {});

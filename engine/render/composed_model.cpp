@@ -173,6 +173,8 @@ bool ComposedModel::build(std::string* error) {
         SceneObject* parent = p.parent.empty() ? &object() : made[p.parent].get();
         if (!parent) return fail(fmt::format("{}: part \"{}\" lost its parent", def->path, p.name));
         SceneObject& obj = object().world().create_object(p.name, parent);
+        // Parts draw where the model does (a weapon model on the weapon camera's layer).
+        obj.set_layer(object().layer());
         obj.transform().set_local_position(p.position);
         obj.transform().set_local_euler(p.rotation);
         obj.add_component<ModelPart>()->size = p.size;

@@ -1,6 +1,9 @@
+// GunSway: the weapon holder follows the camera's turn.
 #include "game/weapons/GunSway.hpp"
 
 #include "engine/core/reflect.hpp"
+#include "engine/core/world.hpp"
+#include "engine/render/camera.hpp"
 
 namespace game {
 
@@ -18,6 +21,18 @@ void GunSway::reflect(mf::TypeBuilder<GunSway>& t) {
         .field("dzAiming", &GunSway::dzAiming)
         .field("localSide", &GunSway::localSide)
         .field("localRaise", &GunSway::localRaise);
+    // After the camera has turned (-10), before the weapons read their direction.
+    t.order(-5);
+}
+
+void GunSway::on_frame() {
+    const mf::SceneObject* cam = cameraObj.get();
+    if (!cam) {
+        const mf::Camera* main = mf::main_camera(mf::world());
+        if (!main) return;
+        cam = &main->object();
+    }
+    object().transform().set_rotation(cam->transform().rotation());
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
-// GunSway: the weapon lagging behind camera turns. This first version holds
-// the fields the camera switches; the sway itself comes with the aiming code.
+// GunSway: the weapon lagging behind camera turns. For now the weapon holder
+// turns with the camera each frame (so shots and the gun point where the
+// view does); the lag and roll themselves come with the aiming code.
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
@@ -25,6 +26,8 @@ public:
     bool dzAiming = false;
     float localSide = 0;
     float localRaise = 0;
+
+    void on_frame() override;
 };
 
 }  // namespace game

@@ -1,51 +1,579 @@
+// WeaponBehavior: set-up before the first frame (upgrades, clamps, cached
+// parts) and the per-frame order: look ray, counts, reload triggers, lowering,
+// the empty click, fire modes, sprint animation, the trigger and bursts.
 #include "game/weapons/WeaponBehavior.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animation/animation.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/reflect.hpp"
+#include "engine/core/world.hpp"
+#include "engine/render/camera.hpp"
+#include "game/mission/GP_manager.hpp"
+#include "game/player/CameraControl.hpp"
+#include "game/player/FPSPlayer.hpp"
+#include "game/player/FPSRigidBodyWalker.hpp"
+#include "game/player/InputControl.hpp"
+#include "game/player/SmoothMouseLook.hpp"
+#include "game/profile/PlayerPref.hpp"
+#include "game/profile/Profile.hpp"
+#include "game/profile/ProfileKeys.hpp"
+#include "game/weapons/AmmoText.hpp"
+#include "game/weapons/Ironsights.hpp"
+#include "game/weapons/PlayerWeapons.hpp"
 
 namespace game {
 
+using W = WeaponBehavior;
+
 void WeaponBehavior::reflect(mf::TypeBuilder<WeaponBehavior>& t) {
-    t.field("weaponNumber", &WeaponBehavior::weaponNumber)
-        .field("haveWeapon", &WeaponBehavior::haveWeapon)
-        .field("unarmed", &WeaponBehavior::unarmed)
-        .field("weaponMesh", &WeaponBehavior::weaponMesh)
-        .field("ammo", &WeaponBehavior::ammo)
-        .field("bulletsLeft", &WeaponBehavior::bulletsLeft)
-        .field("bulletsPerClip", &WeaponBehavior::bulletsPerClip)
-        .field("bulletsToReload", &WeaponBehavior::bulletsToReload)
-        .field("maxAmmo", &WeaponBehavior::maxAmmo)
-        .field("doReload", &WeaponBehavior::doReload)
-        .field("reloadLastTime", &WeaponBehavior::reloadLastTime)
-        .field("reloadLastStartTime", &WeaponBehavior::reloadLastStartTime)
-        .field("fireRate", &WeaponBehavior::fireRate)
-        .field("shooting", &WeaponBehavior::shooting)
-        .field("shootStartTime", &WeaponBehavior::shootStartTime)
-        .field("silentShots", &WeaponBehavior::silentShots)
-        .field("readyTime", &WeaponBehavior::readyTime)
-        .field("origin", &WeaponBehavior::origin)
-        .field("weaponLookDirection", &WeaponBehavior::weaponLookDirection)
-        .field("meleeSwingDelay", &WeaponBehavior::meleeSwingDelay)
-        .field("meleeActive", &WeaponBehavior::meleeActive)
-        .field("canZoom", &WeaponBehavior::canZoom)
-        .field("canJumpZoom", &WeaponBehavior::canJumpZoom)
-        .field("zoomIsBlock", &WeaponBehavior::zoomIsBlock)
-        .field("blockDefenseAmt", &WeaponBehavior::blockDefenseAmt)
-        .field("onlyBlockMelee", &WeaponBehavior::onlyBlockMelee)
-        .field("blockCoverage", &WeaponBehavior::blockCoverage)
-        .field("blockSound", &WeaponBehavior::blockSound)
-        .field("hitCancelsBlock", &WeaponBehavior::hitCancelsBlock)
-        .field("showZoomedCrosshair", &WeaponBehavior::showZoomedCrosshair)
-        .field("showAimingCrosshair", &WeaponBehavior::showAimingCrosshair)
-        .field("zoomFOV", &WeaponBehavior::zoomFOV)
-        .field("zoomFOVDz", &WeaponBehavior::zoomFOVDz)
-        .field("zoomSensitivity", &WeaponBehavior::zoomSensitivity)
-        .field("PistolSprintAnim", &WeaponBehavior::PistolSprintAnim)
-        .field("pivotBob", &WeaponBehavior::pivotBob)
-        .field("pivotBobSpeed", &WeaponBehavior::pivotBobSpeed);
-    t.method("CheckForReload", &WeaponBehavior::CheckForReload);
+    t.field("weaponNumber", &W::weaponNumber)
+        .field("haveWeapon", &W::haveWeapon)
+        .field("cycleSelect", &W::cycleSelect)
+        .field("droppable", &W::droppable)
+        .field("addsToTotalWeaps", &W::addsToTotalWeaps)
+        .field("dropWillDupe", &W::dropWillDupe)
+        .field("IsGarnade", &W::IsGarnade)
+        .field("unarmed", &W::unarmed)
+        .field("weaponDropObj", &W::weaponDropObj)
+        .field("weaponMesh", &W::weaponMesh)
+        .field("ammo", &W::ammo)
+        .field("bulletsLeft", &W::bulletsLeft)
+        .field("bulletsPerClip", &W::bulletsPerClip)
+        .field("bulletsToReload", &W::bulletsToReload)
+        .field("maxAmmo", &W::maxAmmo)
+        .field("doReload", &W::doReload)
+        .field("nonReloadWeapon", &W::nonReloadWeapon)
+        .field("bulletsNeeded", &W::bulletsNeeded)
+        .field("bulletsReloaded", &W::bulletsReloaded)
+        .field("reloadTime", &W::reloadTime)
+        .field("reloadStartTime", &W::reloadStartTime)
+        .field("reloadEndTime", &W::reloadEndTime)
+        .field("reloadLastTime", &W::reloadLastTime)
+        .field("reloadLastStartTime", &W::reloadLastStartTime)
+        .field("lastReload", &W::lastReload)
+        .field("sprintReloadState", &W::sprintReloadState)
+        .field("damage", &W::damage)
+        .field("damageAmt", &W::damageAmt)
+        .field("force", &W::force)
+        .field("range", &W::range)
+        .field("rangeAmt", &W::rangeAmt)
+        .field("hitCount", &W::hitCount)
+        .field("bulletMask", &W::bulletMask)
+        .field("liquidMask", &W::liquidMask)
+        .field("projectileCount", &W::projectileCount)
+        .field("shotSpread", &W::shotSpread)
+        .field("shotSpreadAmt", &W::shotSpreadAmt)
+        .field("fireRate", &W::fireRate)
+        .field("semiAuto", &W::semiAuto)
+        .field("semiState", &W::semiState)
+        .field("burstFire", &W::burstFire)
+        .field("burstAndAuto", &W::burstAndAuto)
+        .field("burstShots", &W::burstShots)
+        .field("burstState", &W::burstState)
+        .field("burstShotsFired", &W::burstShotsFired)
+        .field("burstHold", &W::burstHold)
+        .field("fireModeSelectable", &W::fireModeSelectable)
+        .field("fireModeState", &W::fireModeState)
+        .field("canShoot", &W::canShoot)
+        .field("shooting", &W::shooting)
+        .field("shootStartTime", &W::shootStartTime)
+        .field("recoveryTime", &W::recoveryTime)
+        .field("recoveryTimeAmt", &W::recoveryTimeAmt)
+        .field("startTime", &W::startTime)
+        .field("readyTime", &W::readyTime)
+        .field("readyTimeAmt", &W::readyTimeAmt)
+        .field("offhandThrowReadyMod", &W::offhandThrowReadyMod)
+        .field("fireableUnderwater", &W::fireableUnderwater)
+        .field("waterFireState", &W::waterFireState)
+        .field("cantFireState", &W::cantFireState)
+        .field("silentShots", &W::silentShots)
+        .field("initialSilentShots", &W::initialSilentShots)
+        .field("bulletsJustFired", &W::bulletsJustFired)
+        .field("sprintState", &W::sprintState)
+        .field("verticalWeapon", &W::verticalWeapon)
+        .field("isOffhandThrow", &W::isOffhandThrow)
+        .field("oldTimeChecked", &W::oldTimeChecked)
+        .field("audioDisabled", &W::audioDisabled)
+        .field("firePitch", &W::firePitch)
+        .field("fireVol", &W::fireVol)
+        .field("curAutofireAsource", &W::curAutofireAsource)
+        .field("fireSnd", &W::fireSnd)
+        .field("meleeSnd", &W::meleeSnd)
+        .field("noammoSnd", &W::noammoSnd)
+        .field("pullSnd", &W::pullSnd)
+        .field("reloadSnd", &W::reloadSnd)
+        .field("reloadLastSnd", &W::reloadLastSnd)
+        .field("readySnd", &W::readySnd)
+        .field("shotOrigin", &W::shotOrigin)
+        .field("origin", &W::origin)
+        .field("shotOriginDist", &W::shotOriginDist)
+        .field("direction", &W::direction)
+        .field("weaponLookDirection", &W::weaponLookDirection)
+        .field("lookDirection", &W::lookDirection)
+        .field("useWeaponKick", &W::useWeaponKick)
+        .field("kickUp", &W::kickUp)
+        .field("kickSide", &W::kickSide)
+        .field("kickRoll", &W::kickRoll)
+        .field("kickUpAmt", &W::kickUpAmt)
+        .field("kickSideAmt", &W::kickSideAmt)
+        .field("kickRollAmt", &W::kickRollAmt)
+        .field("randZkick", &W::randZkick)
+        .field("useViewClimb", &W::useViewClimb)
+        .field("viewClimbUp", &W::viewClimbUp)
+        .field("viewClimbSide", &W::viewClimbSide)
+        .field("viewClimbRight", &W::viewClimbRight)
+        .field("useRecoilIncrease", &W::useRecoilIncrease)
+        .field("shotsBeforeRecoil", &W::shotsBeforeRecoil)
+        .field("viewKickIncrease", &W::viewKickIncrease)
+        .field("aimDirRecoilIncrease", &W::aimDirRecoilIncrease)
+        .field("projectilePoolIndex", &W::projectilePoolIndex)
+        .field("projSpawnForward", &W::projSpawnForward)
+        .field("projectileForce", &W::projectileForce)
+        .field("pullProjectileForce", &W::pullProjectileForce)
+        .field("minimumProjForce", &W::minimumProjForce)
+        .field("fireOnRelease", &W::fireOnRelease)
+        .field("fireOnReleaseState", &W::fireOnReleaseState)
+        .field("doReleaseFire", &W::doReleaseFire)
+        .field("pullTime", &W::pullTime)
+        .field("pullTimer", &W::pullTimer)
+        .field("releaseTime", &W::releaseTime)
+        .field("releaseTimer", &W::releaseTimer)
+        .field("maxHoldTime", &W::maxHoldTime)
+        .field("fireHoldTimer", &W::fireHoldTimer)
+        .field("fireHoldMult", &W::fireHoldMult)
+        .field("pullAnimState", &W::pullAnimState)
+        .field("releaseAnimState", &W::releaseAnimState)
+        .field("fuseTime", &W::fuseTime)
+        .field("PullAnimSpeed", &W::PullAnimSpeed)
+        .field("meleeSwingDelay", &W::meleeSwingDelay)
+        .field("offhandMeleeAttack", &W::offhandMeleeAttack)
+        .field("meleeAttackTime", &W::meleeAttackTime)
+        .field("offhandMeleeDelay", &W::offhandMeleeDelay)
+        .field("offhandMeleeRange", &W::offhandMeleeRange)
+        .field("offhandMeleeDamage", &W::offhandMeleeDamage)
+        .field("allowDownwardMelee", &W::allowDownwardMelee)
+        .field("meleeIfNoAmmo", &W::meleeIfNoAmmo)
+        .field("lastMeleeTime", &W::lastMeleeTime)
+        .field("meleeBlendState", &W::meleeBlendState)
+        .field("meleeActive", &W::meleeActive)
+        .field("swingSide", &W::swingSide)
+        .field("muzzleFlash", &W::muzzleFlash)
+        .field("muzzleFlashReduction", &W::muzzleFlashReduction)
+        .field("useTracers", &W::useTracers)
+        .field("tracerOffset", &W::tracerOffset)
+        .field("tracerDist", &W::tracerDist)
+        .field("tracerSwimDist", &W::tracerSwimDist)
+        .field("tracerDistTp", &W::tracerDistTp)
+        .field("smokeForward", &W::smokeForward)
+        .field("spawnShell", &W::spawnShell)
+        .field("fireAnimSpeed", &W::fireAnimSpeed)
+        .field("fireAnimFadeSpeed", &W::fireAnimFadeSpeed)
+        .field("meleeAnimSpeed", &W::meleeAnimSpeed)
+        .field("readyAnimSpeed", &W::readyAnimSpeed)
+        .field("reloadAnimSpeed", &W::reloadAnimSpeed)
+        .field("shellRldAnimSpeed", &W::shellRldAnimSpeed)
+        .field("canZoom", &W::canZoom)
+        .field("canJumpZoom", &W::canJumpZoom)
+        .field("zoomIsBlock", &W::zoomIsBlock)
+        .field("blockDefenseAmt", &W::blockDefenseAmt)
+        .field("onlyBlockMelee", &W::onlyBlockMelee)
+        .field("blockCoverage", &W::blockCoverage)
+        .field("blockSound", &W::blockSound)
+        .field("hitCancelsBlock", &W::hitCancelsBlock)
+        .field("showZoomedCrosshair", &W::showZoomedCrosshair)
+        .field("showAimingCrosshair", &W::showAimingCrosshair)
+        .field("zoomFOV", &W::zoomFOV)
+        .field("zoomFOVDz", &W::zoomFOVDz)
+        .field("zoomSensitivity", &W::zoomSensitivity)
+        .field("PistolSprintAnim", &W::PistolSprintAnim)
+        .field("pivotBob", &W::pivotBob)
+        .field("pivotBobSpeed", &W::pivotBobSpeed)
+        .field("useLight", &W::useLight);
+    t.method("CheckForReload", &W::CheckForReload)
+        .method("InitializeWeapon", &W::InitializeWeapon, mf::expose_message)
+        .method("Fire", &W::Fire, mf::expose_message)
+        .method("CancelWeaponPull", &W::CancelWeaponPull, mf::expose_message)
+        .routine("FireOneShot", &W::FireOneShot)
+        .routine("Reload", &W::Reload);
 }
 
-// There is no ammunition yet, so there is never a reload to start.
-bool WeaponBehavior::CheckForReload() { return false; }
+// ---------------------------------------------------------------------------
+// Set-up
+
+// The shop level scales damage, force and range. A grenade gains 10 % per
+// grenade level; a gun works at 0.9 of its authored values until bought and
+// upgraded once, then gains 10 % per level above the first.
+void WeaponBehavior::apply_upgrades() {
+    if (unarmed) return;
+    float factor = 1;
+    if (IsGarnade) {
+        const int level = profile::weapon_level(profile::store().get_int(keys::upgradegrenade));
+        factor = 1 + 0.1f * static_cast<float>(level);
+    } else {
+        const int shop_index = weaponNumber - 2;
+        if (shop_index < 0) return;  // the empty hands and the backup weapon are not sold
+        const int level = profile::weapon_level(profile::store().get_int(keys::upgrade(shop_index)));
+        factor = 1 + 0.1f * static_cast<float>(level - 1);
+    }
+    damage = mf::trunc_i(static_cast<float>(damage) * factor);
+    force = mf::trunc_i(static_cast<float>(force) * factor);
+    range = mf::trunc_toward_zero(range * factor);
+}
+
+void WeaponBehavior::cache_references() {
+    if (const mf::Camera* cam = mf::main_camera(mf::world())) {
+        if (auto* control = cam->object().get<CameraControl>()) {
+            CameraControlComponent = control;
+            if (!playerObj) playerObj = control->playerObj;
+            if (!weaponObj) weaponObj = control->weaponObj;
+        }
+    }
+    if (!weaponObj)
+        if (mf::SceneObject* p = object().parent()) weaponObj = p->handle();
+    if (!playerObj)
+        if (mf::SceneObject* p = mf::find("FPS Player")) playerObj = p->handle();
+    if (mf::SceneObject* player = playerObj.get()) {
+        FPSPlayerComponent = player->get<FPSPlayer>();
+        FPSWalkerComponent = player->get<FPSRigidBodyWalker>();
+        IronsightsComponent = player->get<Ironsights>();
+        InputComponent = player->get<InputControl>();
+    }
+    if (const FPSPlayer* vitals = FPSPlayerComponent.get()) {
+        MouseLookComponent = vitals->MouseLookComponent;
+        WeaponEffectsComponent = vitals->WeaponEffectsComponent;
+        if (vitals->PlayerWeaponsComponent) PlayerWeaponsComponent = vitals->PlayerWeaponsComponent;
+    }
+    if (!PlayerWeaponsComponent)
+        if (mf::SceneObject* root = weaponObj.get()) PlayerWeaponsComponent = root->get<PlayerWeapons>();
+    if (!MouseLookComponent) MouseLookComponent = mf::world().find_first<SmoothMouseLook>();
+    if (mf::SceneObject* root = weaponObj.get()) {
+        const auto sources = root->get_all<mf::AudioSource>();
+        if (!sources.empty()) firefx = autoFireAsource1 = sources[0];
+        if (sources.size() > 1) otherfx = sources[1];
+        if (sources.size() > 2) autoFireAsource2 = sources[2];
+    }
+    if (PlayerPref::is_apply_chang)
+        if (mf::SceneObject* m = mf::find("GP_Manager")) Ob_GPmanaer = m->get<GP_manager>();
+}
+
+void WeaponBehavior::on_first_frame() {
+    if (set_up_) return;
+    set_up_ = true;
+    cache_references();
+    apply_upgrades();
+    if (mf::SceneObject* mesh = weaponMesh.get()) mesh_scale_ = mesh->transform().local_scale();
+    bulletsToReload = std::clamp(bulletsToReload, 0, std::max(0, bulletsPerClip));
+    // Zero cartridges per step would never finish a cartridge reload.
+    if (bulletsPerClip >= 1) bulletsToReload = std::max(1, bulletsToReload);
+    bulletsLeft = is_melee() ? bulletsPerClip : std::clamp(bulletsLeft, 0, std::max(0, bulletsPerClip));
+    ammo = std::clamp(ammo, 0, std::max(0, maxAmmo));
+    muzzleFlashReduction = projectileCount >= 2 ? 2.f : semiAuto ? 3.5f : 6.5f;
+    liquidMask = mf::LayerMask{bulletMask.bits & ~(1u << mf::layer::water)};
+    shootStartTime = -1;
+    shotSpreadAmt = shotSpread;
+    if (mf::Animation* own = own_animation()) {
+        if (auto* s = own->state("RifleSprinting")) s->set_speed(-1.5f);
+        if (auto* s = own->state("PistolSprinting")) s->set_speed(-1.5f);
+    }
+    if (mf::Animation* mesh = mesh_animation()) {
+        if (auto* s = mesh->state("Fire")) s->set_speed(fireAnimSpeed);
+        if (auto* s = mesh->state("Ready")) s->set_speed(readyAnimSpeed);
+        if (auto* s = mesh->state("Reload")) s->set_speed(reloadAnimSpeed);
+        if (auto* s = mesh->state("Neutral"); s && reloads_by_cartridge()) s->set_speed(1.5f);
+    }
+    if (mf::SceneObject* flash = muzzleFlash.get()) flash->set_active(false);
+}
+
+// ---------------------------------------------------------------------------
+// Small helpers
+
+bool WeaponBehavior::sound_on() const { return PlayerPref::IsSoundOn; }
+
+void WeaponBehavior::play_on(const mf::Handle<mf::AudioSource>& source, const mf::AssetRef& clip, float volume) {
+    mf::AudioSource* s = source.get();
+    if (!s || clip.empty() || !sound_on()) return;
+    s->play_one_shot(clip, volume);
+}
+
+mf::Animation* WeaponBehavior::mesh_animation() const {
+    mf::SceneObject* mesh = weaponMesh.get();
+    return mesh ? mesh->get<mf::Animation>() : nullptr;
+}
+
+mf::Animation* WeaponBehavior::own_animation() const { return object().get<mf::Animation>(); }
+
+mf::Animation* WeaponBehavior::camera_animation() const {
+    const mf::Camera* cam = mf::main_camera(mf::world());
+    return cam ? cam->object().get<mf::Animation>() : nullptr;
+}
+
+void WeaponBehavior::mesh_anim(const char* name, float speed, float fade, bool rewind) {
+    mf::Animation* a = mesh_animation();
+    if (!a || !a->has(name)) return;
+    if (auto* s = a->state(name)) s->set_speed(speed);
+    if (rewind) a->rewind(name);
+    a->cross_fade(name, fade);
+}
+
+void WeaponBehavior::camera_anim(const char* name, float speed, float fade) {
+    mf::Animation* a = camera_animation();
+    if (!a || !a->has(name)) return;
+    if (auto* s = a->state(name)) s->set_speed(speed);
+    a->rewind(name);
+    a->cross_fade(name, fade);
+}
+
+float WeaponBehavior::sprint_time() const {
+    mf::Animation* own = own_animation();
+    const mf::AnimationState* s = own ? own->state(sprint_clip()) : nullptr;
+    return s ? s->normalized_time() : 0.f;
+}
+
+bool WeaponBehavior::switching() const {
+    const PlayerWeapons* inv = PlayerWeaponsComponent.get();
+    return inv && inv->switching;
+}
+
+bool WeaponBehavior::zoomed() const {
+    const FPSPlayer* p = FPSPlayerComponent.get();
+    return p && p->zoomed;
+}
+
+bool WeaponBehavior::third_person() const {
+    const CameraControl* c = CameraControlComponent.get();
+    return c && c->thirdPersonActive;
+}
+
+bool WeaponBehavior::reloading() const {
+    const Ironsights* s = IronsightsComponent.get();
+    return s && s->reloading;
+}
+
+bool WeaponBehavior::ready() const { return mf::now() > static_cast<double>(startTime + readyTimeAmt); }
+
+// ---------------------------------------------------------------------------
+// Each frame
+
+void WeaponBehavior::update_look_ray() {
+    const mf::Camera* cam = mf::main_camera(mf::world());
+    const mf::SceneObject* root = weaponObj.get();
+    if (!cam || !root) return;
+    const mf::SceneObject* frame = root->parent() ? root->parent() : root;
+    const mf::Vec3 cam_pos = cam->object().transform().position();
+    const mf::Vec3 far_point = cam_pos + frame->transform().forward() * 20.f;
+    weaponLookDirection = mf::normalized(far_point - cam_pos);
+}
+
+void WeaponBehavior::update_origin() {
+    if (const mf::SceneObject* o = shotOrigin.get()) {
+        origin = o->transform().position();
+    } else if (mf::SceneObject* flash = muzzleFlash.get()) {
+        origin = flash->transform().position() - flash->transform().forward() * shotOriginDist;
+        flash->transform().set_local_rotation(mf::quat_identity());
+    }
+}
+
+// The counts reach the ammunition read-out, the cross-scene record and the HUD.
+void WeaponBehavior::update_counts_display() {
+    FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
+    // An empty grenade is put away; the inventory then refuses to select it.
+    if (!doReload && !nonReloadWeapon && ammo < 1 && walker) walker->hideWeapon = true;
+    if (mf::SceneObject* root = weaponObj.get()) {
+        if (auto* text = root->get<AmmoText>()) {
+            text->bulletsLeft = bulletsLeft;
+            text->ammo = ammo;
+            text->showMags = doReload && !unarmed && !is_melee();
+        }
+    }
+    PlayerPref::BulletLeft = bulletsLeft;
+    PlayerPref::Ammo = ammo;
+    if (GP_manager* m = Ob_GPmanaer.get()) m->Ammo();
+}
+
+void WeaponBehavior::on_frame() {
+    if (mf::time_scale() <= 0 || mf::dt() <= 0) return;
+    update_look_ray();
+    if (mf::SceneObject* mesh = weaponMesh.get()) {
+        // In third person the first-person model hides by shrinking, as the body draws its own.
+        if (third_person() != third_person_scaled_) {
+            third_person_scaled_ = third_person();
+            mesh->transform().set_local_scale(third_person_scaled_ ? mf::Vec3(0.001f) : mesh_scale_);
+        }
+    }
+    update_origin();
+    update_counts_display();
+    if (unarmed) return;
+
+    const FPSPlayer* vitals = FPSPlayerComponent.get();
+    const bool alive = !vitals || vitals->hitPoints >= 1;
+    if (alive) {
+        reload_triggers();
+        weapon_lowering();
+        empty_click();
+        fire_mode_switch();
+        if (mf::now() - shootStartTime > fireRate + 0.2f) bulletsJustFired = 0;
+    }
+    sprint_animation();
+    const float scale = mf::time_scale();
+    if (mf::AudioSource* s = otherfx.get()) s->pitch = scale;
+    if (mf::AudioSource* s = firefx.get()) {
+        s->pitch = firePitch * scale;
+        if (mf::AudioSource* a = autoFireAsource2.get()) a->pitch = s->pitch;
+    }
+
+    if (vitals && vitals->hitPoints <= 0) {
+        if (mf::Animation* mesh = mesh_animation()) {
+            if (releaseAnimState) {
+                mesh->stop("Pull");
+                if (PlayerWeapons* inv = PlayerWeaponsComponent.get()) inv->offhandThrowActive = false;
+            }
+            mesh->stop("Fire");
+        }
+        return;
+    }
+    muzzle_fade();
+    manual_reload();
+    throw_hold();
+    quick_melee();
+    trigger();
+    burst();
+    if (mf::now() - shootStartTime > 0.2) shooting = false;
+}
+
+// Decides canShoot: a hidden weapon, or one lowered for a sprint, cannot fire.
+void WeaponBehavior::weapon_lowering() {
+    FPSRigidBodyWalker* wk = FPSWalkerComponent.get();
+    const InputControl* in = InputComponent.get();
+    if (!wk) return;
+    const float now = static_cast<float>(mf::now());
+    bool lowered = false;
+    if (wk->hideWeapon) {
+        CancelWeaponPull();
+        hideAnimState = true;
+        if (wk->lowerGunForClimb && wk->climbing) {
+            if (Ironsights* s = IronsightsComponent.get()) s->climbMove = is_melee() ? -1.4f : -0.4f;
+            canShoot = false;
+            sprintState = false;
+            return;
+        }
+    } else {
+        const PlayerWeapons* inv = PlayerWeaponsComponent.get();
+        if (!(inv && inv->offhandThrowActive)) hideAnimState = false;
+        if (Ironsights* s = IronsightsComponent.get()) s->climbMove = 0;
+        const bool fire_up = !(in && in->fireHold);
+        const bool moving_input = wk->forwardSprintOnly ? wk->inputY != 0 : wk->moving;
+        lowered = (wk->sprintActive || wk->prone) && (!reloading() || wk->sprintReload) && !wk->crouched &&
+                  (!zoomed() || is_melee()) && !wk->cancelSprint && (wk->grounded || !wk->jumping) &&
+                  wk->fallingDistance <= 0.75f && (fire_up || wk->prone) &&
+                  (moving_input || (wk->prone && wk->inputX != 0));
+    }
+    if (lowered) {
+        sprintState = false;
+        canShoot = false;
+    } else {
+        if (!sprintState) {
+            recoveryTime = now;
+            sprintState = true;
+        }
+        canShoot = true;
+        sprintReloadState = false;
+    }
+}
+
+void WeaponBehavior::fire_mode_switch() {
+    const InputControl* in = InputComponent.get();
+    const bool pressed = in && (in->fireModePress || in->xboxDpadUpPress);
+    if (!pressed) {
+        fireModeState = true;
+        return;
+    }
+    if (!fireModeState || !canShoot || reloading() || sprint_time() >= 0.35f) return;
+    burstState = false;
+    burstShotsFired = 0;
+    doReleaseFire = false;
+    if (!fireModeSelectable) return;
+    if (semiAuto) {
+        semiAuto = false;
+        if (burstAndAuto && !burstFire) burstFire = true;
+    } else if (burstFire && burstAndAuto) {
+        burstFire = false;
+    } else {
+        semiAuto = true;
+    }
+    fireModeState = false;
+    play_on(otherfx, noammoSnd, 1);
+    muzzleFlashReduction = projectileCount >= 2 ? 2.f : semiAuto ? 3.5f : 6.5f;
+}
+
+void WeaponBehavior::sprint_animation() {
+    mf::Animation* own = own_animation();
+    const FPSRigidBodyWalker* wk = FPSWalkerComponent.get();
+    if (!own || !wk) return;
+    mf::AnimationState* s = own->state(sprint_clip());
+    if (!s) return;
+    const bool lowered_pose = !canShoot && !wk->hideWeapon && !wk->crouched &&
+                              (wk->standingCamHeight <= wk->midPos || !wk->proneRisen) && !reloading() &&
+                              !wk->cancelSprint && wk->moving;
+    const float rate = PistolSprintAnim ? 4.f : 2.f;
+    PlayerWeapons* inv = PlayerWeaponsComponent.get();
+    if (lowered_pose) {
+        if (sprintAnimState) return;
+        if (s->normalized_time() < 0) s->set_normalized_time(0);
+        s->set_speed(rate);
+        own->cross_fade(sprint_clip(), 0.35f);
+        sprintAnimState = true;
+        if (inv) inv->sprintSwitchTime = static_cast<float>(mf::now());
+    } else if (sprintAnimState) {
+        if (s->normalized_time() > 1) s->set_normalized_time(1);
+        s->set_speed(-rate);
+        own->cross_fade(sprint_clip(), 0.35f);
+        sprintAnimState = false;
+        if (inv) inv->sprintSwitchTime = static_cast<float>(mf::now());
+    }
+}
+
+void WeaponBehavior::muzzle_fade() {
+    mf::SceneObject* flash = muzzleFlash.get();
+    if (!flash || !flash->active_self()) return;
+    // The flash shows for one frame's worth of fade; the light and colour come with the effects.
+    if (third_person() || mf::now() - shootStartTime > 1.0 / static_cast<double>(muzzleFlashReduction))
+        flash->set_active(false);
+}
+
+// Semi-automatic fires once per press, automatic every frame (the gates space
+// the shots), burst starts a run that burst() finishes.
+void WeaponBehavior::trigger() {
+    const InputControl* in = InputComponent.get();
+    const bool hold = in && in->fireHold;
+    if (!hold && !(fireOnRelease && (fireOnReleaseState || releaseAnimState))) {
+        semiState = false;
+        burstHold = false;
+    }
+    const bool pull = fireOnRelease ? doReleaseFire : hold;
+    if (!pull || meleeActive || (fireOnRelease && waterFireState)) return;
+    if (burstFire) {
+        if (!burstState && !burstHold) burstState = true;
+        if (burstShotsFired < burstShots) burstHold = true;
+    } else {
+        // Semi-automatic fire asks every frame too; the gate lets one shot through per press.
+        Fire();
+    }
+}
+
+void WeaponBehavior::burst() {
+    if (!burstState || !burstFire) return;
+    mf::Animation* own = own_animation();
+    const mf::AnimationState* rifle = own ? own->state("RifleSprinting") : nullptr;
+    const bool rifle_down = rifle && rifle->normalized_time() > 0.35f;
+    if (canShoot && !reloading() && !switching() && !rifle_down && ready()) {
+        if (burstShotsFired < burstShots) Fire();
+        if (burstShotsFired < burstShots) return;  // the run goes on next frame
+    }
+    burstState = false;
+    burstShotsFired = 0;
+}
 
 }  // namespace game

@@ -1,3 +1,4 @@
+// WeaponEffects: the impact entries the weapons call for every hit.
 #include "game/weapons/WeaponEffects.hpp"
 
 #include "engine/core/reflect.hpp"
@@ -24,5 +25,9 @@ void WeaponEffects::on_first_frame() {
     if (!weaponObj) weaponObj = object().handle();
     if (!PlayerWeaponsComponent) PlayerWeaponsComponent = object().get<PlayerWeapons>();
 }
+
+void WeaponEffects::ImpactEffects(const mf::Handle<mf::Collider>&, mf::Vec3, bool, bool, mf::Vec3) { ++impacts_; }
+
+void WeaponEffects::BulletMarks(const mf::RaycastHit&, bool) { ++marks_; }
 
 }  // namespace game

@@ -1,10 +1,14 @@
 #pragma once
-// WeaponEffects: impact effects on the weapon root. This first version is a
-// holder the player and the level volumes can find; the effects come later.
+// WeaponEffects: impact effects on the weapon root. The weapons already call
+// its two entries for every hit; the pooled impacts and marks they show come
+// with the effect pool, until then the entries only count.
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/types.hpp"
+#include "engine/math/math.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/collision.hpp"
 
 namespace game {
 
@@ -29,6 +33,19 @@ public:
     float hitVolumeAmt = 1;
 
     void on_first_frame() override;
+
+    // The surface's impact (particles and sound) at a hit.
+    void ImpactEffects(const mf::Handle<mf::Collider>& hitcol, mf::Vec3 hitPoint, bool NpcAttack, bool meleeAttack,
+                       mf::Vec3 rayNormal);
+    // The surface's bullet mark where a shot or a blade struck.
+    void BulletMarks(const mf::RaycastHit& hit, bool meleeAttack);
+
+    int impacts_requested() const { return impacts_; }
+    int marks_requested() const { return marks_; }
+
+private:
+    int impacts_ = 0;
+    int marks_ = 0;
 };
 
 }  // namespace game

@@ -182,8 +182,10 @@ TEST_F(PlayerSceneTest, EveryReferenceOfThePlayerResolves) {
         "FPSPlayer.HungerGUIText", "FPSPlayer.ThirstText", "FPSPlayer.ThirstGUIText",
         "Ironsights.aSource",  // added when the sights sounds first play
         // No weapon models or water effects yet.
-        "WeaponBehavior.weaponMesh", "WeaponEffects.waterSplash", "WeaponEffects.rippleEffect",
-        "WeaponEffects.bubblesEffect", "WeaponEffects.splashTrail",
+        "WeaponEffects.waterSplash", "WeaponEffects.rippleEffect", "WeaponEffects.bubblesEffect",
+        "WeaponEffects.splashTrail",
+        // The empty hands have no model; muzzle parts and shot origins are optional.
+        "WeaponBehavior.weaponMesh", "WeaponBehavior.muzzleFlash", "WeaponBehavior.shotOrigin",
     };
     int checked = 0;
     for (SceneObject* o : rig_objects()) {

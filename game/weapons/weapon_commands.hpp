@@ -1,0 +1,9 @@
+#pragma once
+// Console commands of the weapons: weapon, select, aim.
+namespace mf {
+class Console;
+}  // namespace mf
+
+namespace game {
+void register_weapon_commands(mf::Console& console);
+}  // namespace game

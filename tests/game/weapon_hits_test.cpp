@@ -1,0 +1,271 @@
+// Shots on a small range: what reaches the objects hit (damage with the shop
+// upgrade, layers, pellets, flesh and water), the shot clock across a change
+// of clock, and the offhand grenade refused before it starts.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/options.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/console/console.hpp"
+#include "engine/core/reflect.hpp"
+#include "engine/core/world.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_types.hpp"
+#include "engine/physics/shapes.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/store/memory_store.hpp"
+#include "game/player/FPSPlayer.hpp"
+#include "game/player/InputControl.hpp"
+#include "game/profile/PlayerPref.hpp"
+#include "game/profile/ProfileKeys.hpp"
+#include "game/weapons/HitReceiver.hpp"
+#include "game/weapons/PlayerWeapons.hpp"
+#include "game/weapons/WeaponBehavior.hpp"
+#include "game/weapons/WeaponEffects.hpp"
+#include "game/weapons/weapon_commands.hpp"
+#include "tests/game/player_rig.hpp"
+
+namespace {
+
+using game::PlayerPref;
+using test::PlayerRig;
+
+// A range target that keeps every hit it is handed.
+class RangeTarget : public mf::Component, public game::HitReceiver {
+public:
+    static constexpr const char* type_name = "TestRangeTarget";
+    static void reflect(mf::TypeBuilder<RangeTarget>&) {}
+    bool accepts_hits() const override { return awake; }
+    bool ApplyDamage(const game::ShotHit& hit) override {
+        hits.push_back(hit);
+        return true;
+    }
+    std::vector<game::ShotHit> hits;
+    bool awake = true;
+};
+
+// The damage authored in a weapon's template, as the shop scales it.
+int authored_damage(const std::string& file) {
+    std::ifstream in(mf::app::Options{}.content_dir / "templates/weapons" / file);
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    for (const auto& c : j["root"]["components"])
+        if (c["type"] == "WeaponBehavior") return c["damage"].get<int>();
+    ADD_FAILURE() << file << " has no WeaponBehavior";
+    return 0;
+}
+
+class Range {
+public:
+    // `primary` is the shop index carried in the hands (1 the M4, 3 the Shotgun).
+    explicit Range(int primary, int grenades = 0) : rig_(PlayerRig::Options{"fixture_flat", false, true}) {
+        PlayerPref::primarygun = primary;
+        PlayerPref::TotalGrenade = grenades;
+        rig_.world().set_store(&store_);
+        mf::register_type<RangeTarget>();
+        game::register_weapon_commands(console_);
+    }
+    // Settles the player and waits out the switch that draws the first weapon.
+    void start() {
+        rig_.settle();
+        rig_.step(1.0);
+    }
+
+    PlayerRig& rig() { return rig_; }
+    mf::MemoryStore& store() { return store_; }
+    game::PlayerWeapons& inventory() { return *rig_.world().find_first<game::PlayerWeapons>(); }
+    game::WeaponBehavior& in_hand() { return *inventory().CurrentWeaponBehaviorComponent.get(); }
+    game::WeaponEffects& effects() { return *rig_.world().find_first<game::WeaponEffects>(); }
+
+    // A 2 x 2 m board `ahead` metres in front of the eye.
+    RangeTarget& board(float ahead, int layer, std::string tag = {}, bool trigger = false) {
+        mf::SceneObject& o = rig_.world().create_object("Board");
+        o.transform().set_position(eye() + mf::Vec3{0.f, 0.f, ahead});
+        o.set_layer(layer);
+        if (!tag.empty()) o.set_tag(std::move(tag));
+        auto* box = o.add_component<mf::BoxCollider>();
+        box->size = {2.f, 2.f, 0.2f};
+        box->is_trigger = trigger;
+        return *o.add_component<RangeTarget>();
+    }
+    mf::Vec3 eye() { return mf::main_camera(rig_.world())->object().transform().position(); }
+    void aim(mf::Vec3 p) {
+        std::ostringstream out, err;
+        ASSERT_TRUE(console_.execute("aim " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                                         std::to_string(p.z),
+                                     out, err))
+            << err.str();
+    }
+
+private:
+    mf::MemoryStore store_;
+    PlayerRig rig_;
+    mf::Console console_{rig_.world()};
+};
+
+TEST(WeaponHitsTest, AHitHandsTheUpgradedDamageToTheTarget) {
+    const int damage = authored_damage("m4.json");
+    struct Case {
+        const char* stored;  // "upgrade1" (the M4 is shop weapon 1); nullptr: never bought or upgraded
+        int want;
+    } cases[] = {
+        {nullptr, static_cast<int>(damage * 0.9f)},
+        {"1", damage},
+        {"3", static_cast<int>(damage * 1.2f)},
+        {"9", static_cast<int>(damage * 1.3f)},  // an edited level counts as the top level, 4
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "missing");
+        Range range(1);
+        if (c.stored) range.store().set_int(game::keys::upgrade(1), std::stoi(c.stored));
+        range.start();
+        RangeTarget& target = range.board(10, mf::layer::npc);
+        range.aim(target.object().transform().position());
+        const float marked_before = range.rig().vitals().hitTime;
+        range.rig().tap("Fire");
+        ASSERT_EQ(target.hits.size(), 1u);
+        EXPECT_FLOAT_EQ(target.hits[0].damage, static_cast<float>(c.want));
+        EXPECT_TRUE(target.hits[0].isPlayer);
+        EXPECT_FALSE(target.hits[0].isExplosion);
+        EXPECT_EQ(target.hits[0].attacker.get(), &range.in_hand().object());
+        EXPECT_GT(range.rig().vitals().hitTime, marked_before) << "the hit marker is told";
+    }
+}
+
+TEST(WeaponHitsTest, TheLayerOfWhatIsHitDecidesWhetherItIsHurt) {
+    struct Case {
+        const char* name;
+        int layer;
+        bool awake;
+        bool hurt;
+    } cases[] = {
+        {"a character", mf::layer::npc, true, true},
+        {"level geometry and props", mf::layer::level, true, true},
+        {"a breakable", mf::layer::breakables, true, true},
+        {"the bomber", mf::layer::bomber, true, true},
+        {"the debug layer only logs", mf::layer::debug_only, true, false},
+        {"outside the bullet mask", mf::layer::casings, true, false},
+        {"a character whose mind is off", mf::layer::npc, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Range range(1);
+        range.start();
+        RangeTarget& target = range.board(10, c.layer);
+        target.awake = c.awake;
+        range.aim(target.object().transform().position());
+        range.rig().tap("Fire");
+        EXPECT_EQ(target.hits.size(), c.hurt ? 1u : 0u);
+    }
+}
+
+TEST(WeaponHitsTest, ShotgunSpendsOneShellOnEightPelletsAndShowsThreeFleshImpacts) {
+    struct Case {
+        const char* tag;
+        int impacts, marks;
+    } cases[] = {
+        {"Flesh", 3, 0},  // flesh impacts stop after the third of a shot; flesh takes no mark
+        {"Wood", 8, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Range range(3);
+        range.start();
+        ASSERT_EQ(range.in_hand().object().name(), "Shotgun");
+        const int pellets = range.in_hand().projectileCount;
+        ASSERT_GT(pellets, 3);
+        RangeTarget& target = range.board(3, mf::layer::npc, c.tag);
+        range.aim(target.object().transform().position());
+        const int left = range.in_hand().bulletsLeft;
+        range.rig().tap("Fire");
+        EXPECT_EQ(range.in_hand().bulletsLeft, left - 1);
+        EXPECT_EQ(static_cast<int>(target.hits.size()), pellets);
+        EXPECT_EQ(range.effects().impacts_requested(), c.tag == std::string("Flesh") ? c.impacts : pellets);
+        EXPECT_EQ(range.effects().marks_requested(), c.tag == std::string("Flesh") ? c.marks : pellets);
+    }
+}
+
+TEST(WeaponHitsTest, AShotIntoWaterHurtsWhatLiesBelowWithoutASecondImpact) {
+    Range range(1);
+    range.start();
+    mf::SceneObject& water = range.rig().world().create_object("Water surface");
+    water.set_layer(mf::layer::water);
+    water.set_tag("Water");
+    water.transform().set_position(range.eye() + mf::Vec3{0.f, 0.f, 5.f});
+    water.add_component<mf::BoxCollider>()->size = {4.f, 4.f, 0.1f};
+    RangeTarget& below = range.board(9, mf::layer::npc);
+    range.aim(below.object().transform().position());
+    range.rig().tap("Fire");
+    EXPECT_EQ(below.hits.size(), 1u);
+    EXPECT_EQ(range.effects().impacts_requested(), 1) << "only the surface shows an impact";
+}
+
+TEST(WeaponHitsTest, TriggersGetAnImpactButNoMark) {
+    Range range(1);
+    range.start();
+    RangeTarget& target = range.board(10, mf::layer::level, {}, true);
+    range.aim(target.object().transform().position());
+    range.rig().tap("Fire");
+    EXPECT_EQ(target.hits.size(), 1u);
+    EXPECT_EQ(range.effects().impacts_requested(), 1);
+    EXPECT_EQ(range.effects().marks_requested(), 0);
+}
+
+// The shot clock moves to game time while the audio clock stands still and
+// back when it runs again. Times kept from the other clock must not hold the
+// trigger back: after a long stall the audio clock is far behind game time.
+TEST(WeaponHitsTest, FireKeepsItsRateAcrossAChangeOfClock) {
+    Range range(1);
+    range.start();
+    auto* audio = range.rig().world().subsystem<mf::AudioSystem>();
+    ASSERT_NE(audio, nullptr);
+    game::WeaponBehavior& m4 = range.in_hand();
+    audio->set_clock_frozen(true);
+    range.rig().step(2.0);  // the stall: game time runs on, the audio clock does not
+    range.rig().hold("Fire", 0.5);
+    const int on_game_time = m4.shots_fired();
+    EXPECT_GE(on_game_time, 5);
+    audio->set_clock_frozen(false);
+    range.rig().step(0.5);
+    range.rig().hold("Fire", 0.5);
+    EXPECT_GE(m4.shots_fired() - on_game_time, 5) << "the audio clock takes over without a pause";
+}
+
+// A quick throw whose switch to the grenade would be refused does not start:
+// a pull left set would refuse every later switch and a grenade would be spent.
+TEST(WeaponHitsTest, AQuickThrowStartsOnlyWhenTheGrenadeCanBeDrawn) {
+    struct Case {
+        const char* name;
+        bool grenade_owned;
+        bool throws;
+    } cases[] = {
+        {"grenade owned", true, true},
+        {"grenade not owned", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Range range(1, 3);
+        range.start();
+        range.rig().step(1.0);  // input counts once the mission has run two seconds
+        game::PlayerWeapons& inv = range.inventory();
+        game::WeaponBehavior* grenade = inv.weapon_at(inv.grenadeWeapon);
+        ASSERT_NE(grenade, nullptr);
+        ASSERT_EQ(grenade->ammo, 3);
+        grenade->haveWeapon = c.grenade_owned;
+        range.rig().tap("Throw Grenade");
+        EXPECT_EQ(inv.pullGrenadeState, c.throws);
+        range.rig().step(4.0);
+        EXPECT_FALSE(inv.pullGrenadeState);
+        EXPECT_EQ(inv.currentWeapon, 3) << "back to the M4";
+        EXPECT_EQ(grenade->ammo, c.throws ? 2 : 3);
+        range.rig().tap("Select Weapon 1");
+        range.rig().step(1.0);
+        EXPECT_EQ(inv.currentWeapon, 1) << "later switches still go ahead";
+    }
+}
+
+}  // namespace
