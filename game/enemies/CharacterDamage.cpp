@@ -96,6 +96,16 @@ void CharacterDamage::on_frame() {
     }
 }
 
+bool CharacterDamage::accepts_hits() const {
+    const AI* ai = AIComponent.get();
+    return ai && ai->enabled();
+}
+
+bool CharacterDamage::ApplyDamage(const ShotHit& hit) {
+    ApplyDamage(hit.damage, hit.attackDir, hit.attackerPos, hit.attacker, hit.isPlayer, hit.isExplosion);
+    return true;
+}
+
 void CharacterDamage::ApplyDamage(float damage, mf::Vec3 attackDir, mf::Vec3 attackerPos,
                                   mf::Handle<mf::SceneObject> attacker, bool isPlayer, bool isExplosion,
                                   mf::Handle<mf::Rigidbody> hitBody, float bodyForce) {

@@ -11,6 +11,7 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/types.hpp"
 #include "engine/math/math.hpp"
+#include "game/weapons/HitReceiver.hpp"
 
 namespace mf {
 class Rigidbody;
@@ -23,7 +24,7 @@ class FacingtoCanera;
 class GP_manager;
 class RemoveBody;
 
-class CharacterDamage : public mf::Component {
+class CharacterDamage : public mf::Component, public HitReceiver {
 public:
     static constexpr const char* type_name = "CharacterDamage";
     static void reflect(mf::TypeBuilder<CharacterDamage>& t);
@@ -56,6 +57,9 @@ public:
 
     void ApplyDamage(float damage, mf::Vec3 attackDir, mf::Vec3 attackerPos, mf::Handle<mf::SceneObject> attacker,
                      bool isPlayer, bool isExplosion, mf::Handle<mf::Rigidbody> hitBody = {}, float bodyForce = 0);
+    // A shot on the NPC's own object counts while its mind is switched on.
+    bool accepts_hits() const override;
+    bool ApplyDamage(const ShotHit& hit) override;
     void SetRagdollAnimation();
     void setpowerbar();
     void Die();

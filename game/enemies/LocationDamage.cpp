@@ -34,6 +34,16 @@ void LocationDamage::on_enable() {
     headShotState = false;
 }
 
+bool LocationDamage::accepts_hits() const {
+    const AI* ai = AIComponent.get();
+    return ai && ai->enabled();
+}
+
+bool LocationDamage::ApplyDamage(const ShotHit& hit) {
+    ApplyDamage(hit.damage, hit.attackDir, hit.attackerPos, hit.attacker, hit.isPlayer, hit.isExplosion);
+    return true;
+}
+
 void LocationDamage::ApplyDamage(float damage, mf::Vec3 attackDir, mf::Vec3 attackerPos,
                                  mf::Handle<mf::SceneObject> attacker, bool isPlayer, bool isExplosion) {
     AI* ai = AIComponent.get();

@@ -9,6 +9,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/types.hpp"
 #include "engine/math/math.hpp"
+#include "game/weapons/HitReceiver.hpp"
 
 namespace mf {
 class Rigidbody;
@@ -19,7 +20,7 @@ namespace game {
 class AI;
 class GP_manager;
 
-class LocationDamage : public mf::Component {
+class LocationDamage : public mf::Component, public HitReceiver {
 public:
     static constexpr const char* type_name = "LocationDamage";
     static void reflect(mf::TypeBuilder<LocationDamage>& t);
@@ -39,6 +40,10 @@ public:
 
     void ApplyDamage(float damage, mf::Vec3 attackDir, mf::Vec3 attackerPos, mf::Handle<mf::SceneObject> attacker,
                      bool isPlayer, bool isExplosion);
+
+    // A shot reaches the part while its NPC's mind is switched on.
+    bool accepts_hits() const override;
+    bool ApplyDamage(const ShotHit& hit) override;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // Shots on a small range: what reaches the objects hit (damage with the shop
 // upgrade, layers, pellets, flesh and water), the shot clock across a change
 // of clock, and the offhand grenade refused before it starts.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/options.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/reflect.hpp"
@@ -28,7 +28,7 @@
 #include "game/weapons/WeaponBehavior.hpp"
 #include "game/weapons/WeaponEffects.hpp"
 #include "game/weapons/weapon_commands.hpp"
-#include "tests/game/player_rig.hpp"
+#include "player_rig.hpp"
 
 namespace {
 
@@ -51,7 +51,7 @@ public:
 
 // The damage authored in a weapon's template, as the shop scales it.
 int authored_damage(const std::string& file) {
-    std::ifstream in(mf::app::Options{}.content_dir / "templates/weapons" / file);
+    std::ifstream in(std::filesystem::path(MF_CONTENT_DIR) / "templates/weapons" / file);
     const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
     for (const auto& c : j["root"]["components"])
         if (c["type"] == "WeaponBehavior") return c["damage"].get<int>();
