@@ -184,6 +184,36 @@ TEST_F(WeaponPlayTest, FireModesSemiBurstAuto) {
     EXPECT_EQ(weapon()["fireMode"], "auto");
 }
 
+TEST_F(WeaponPlayTest, DropsPickTheNextWeaponAndHolsterEmptiesTheHands) {
+    struct Step {
+        const char* script;
+        int index;
+        json owned;
+    } steps[] = {
+        // The next gun is drawn; the backup weapon is skipped while another gun is carried.
+        {"tap Drop Weapon; wait 1", 5, json::array({1, 5, 9})},
+        // The last gun gone: the backup weapon.
+        {"tap Drop Weapon; wait 1", 1, json::array({1, 9})},
+        {"tap Drop Weapon; wait 1", 1, json::array({1, 9})},  // the knife is never dropped
+        {"tap Holster Weapon; wait 1", 0, json::array({1, 9})},
+        {"tap Select Weapon 1; wait 1", 1, json::array({1, 9})},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.script);
+        run(s.script);
+        const json w = weapon();
+        EXPECT_EQ(w["index"], s.index);
+        EXPECT_EQ(w["owned"], s.owned);
+    }
+}
+
+TEST_F(WeaponPlayTest, DeathDropsTheWeaponAndEmptiesTheHands) {
+    run("damage 500; wait 1");
+    const json w = weapon();
+    EXPECT_EQ(w["index"], 0);
+    EXPECT_EQ(w["owned"], json::array({1, 5, 9}));
+}
+
 // A profile pointing past the weapon list (edited or from another version)
 // starts with the backup weapon instead of indexing out of the list.
 TEST(WeaponStartTest, OutOfRangeProfileGunsFallBackToTheBackupWeapon) {

@@ -18,8 +18,10 @@ TEST(ShippedClips, EveryClipAndControllerLoads) {
     game::register_game_types();
     mf::ClipLibrary lib(MF_CONTENT_DIR);
     int count = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(MF_CONTENT_DIR) / "animations")) {
-        const std::string path = "animations/" + entry.path().filename().string();
+    const fs::path root = fs::path(MF_CONTENT_DIR) / "animations";
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string path = "animations/" + fs::relative(entry.path(), root).generic_string();
         SCOPED_TRACE(path);
         std::string error;
         const bool is_controller = path.ends_with(".controller.json");

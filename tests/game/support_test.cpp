@@ -174,6 +174,7 @@ TEST_F(IronsightsTest, FieldOfViewEasesAndHoldsWhilePaused) {
 }
 
 TEST(IronsightsParts, FindsPivotByNameAndFollowsWeaponInHand) {
+    PlayerPref::reset_for_tests();
     register_all();
     mf::World w{mf::World::Config{{}, 0.02f, true}};
     mf::SceneObject& player = w.create_object("FPS Player");
@@ -182,10 +183,12 @@ TEST(IronsightsParts, FindsPivotByNameAndFollowsWeaponInHand) {
     WeaponPivot* pivot = pivot_obj.add_component<WeaponPivot>();
     mf::SceneObject& root = w.create_object("WeaponRoot", &pivot_obj);
     PlayerWeapons* weapons = root.add_component<PlayerWeapons>();
+    // Empty hands and a backup first, so the profile's primary gun (weapon 2) is the pistol.
+    for (const char* name : {"Unarmed", "Knife"}) w.create_object(name, &root).add_component<WeaponBehavior>();
     WeaponBehavior* pistol = w.create_object("Pistol", &root).add_component<WeaponBehavior>();
     WeaponBehavior* rifle = w.create_object("Rifle", &root).add_component<WeaponBehavior>();
-    weapons->CurrentWeaponBehaviorComponent = pistol;
     w.step_frame(kFrame);
+    ASSERT_EQ(weapons->CurrentWeaponBehaviorComponent.get(), pistol);
     EXPECT_EQ(aim->WeaponPivotComponent.get(), pivot);
     EXPECT_EQ(aim->weaponObj, root.handle());
     EXPECT_EQ(aim->WeaponBehaviorComponent.get(), pistol);
@@ -392,8 +395,16 @@ TEST(PlayerWeaponsTest, RootFollowsCameraAfterEachFrameAndKnowsWeaponInHand) {
     EXPECT_FLOAT_EQ(p.x, 3);
     EXPECT_FLOAT_EQ(p.y, 1.6f);
     EXPECT_FLOAT_EQ(p.z, -2);
-    // No ammunition exists yet, so there is never a reload to start.
-    EXPECT_FALSE(gun->CheckForReload());
+    // The walker's ask starts a reload only for a short magazine with rounds in reserve.
+    struct Case {
+        int left, ammo;
+        bool starts;
+    } cases[] = {{0, 150, true}, {30, 150, false}, {12, 0, false}};
+    for (const Case& c : cases) {
+        gun->bulletsLeft = c.left;
+        gun->ammo = c.ammo;
+        EXPECT_EQ(gun->CheckForReload(), c.starts) << c.left << " + " << c.ammo;
+    }
 }
 
 TEST(PlayerWeaponsTest, StartsWithFirstWeaponShownAndNamed) {
@@ -408,15 +419,15 @@ TEST(PlayerWeaponsTest, StartsWithFirstWeaponShownAndNamed) {
         guns.back()->add_component<WeaponBehavior>();
         weapons->weaponOrder.push_back(guns.back()->handle());
     }
-    weapons->firstWeapon = 1;
+    // The profile's primary gun is shop weapon 0, weapon number 2.
     w.step_frame(kFrame);
-    EXPECT_EQ(weapons->CurrentWeaponBehaviorComponent.get(), guns[1]->get<WeaponBehavior>());
-    EXPECT_EQ(weapons->currentWeapon, 1);
-    EXPECT_EQ(PlayerPref::CurrentWeaponName, "M1911");
-    EXPECT_EQ(PlayerPref::CurrentGunIndex, 1);
+    EXPECT_EQ(weapons->CurrentWeaponBehaviorComponent.get(), guns[2]->get<WeaponBehavior>());
+    EXPECT_EQ(weapons->currentWeapon, 2);
+    EXPECT_EQ(PlayerPref::CurrentWeaponName, "Sniper");
+    EXPECT_EQ(PlayerPref::CurrentGunIndex, 2);
     EXPECT_FALSE(guns[0]->active_in_hierarchy());
-    EXPECT_TRUE(guns[1]->active_in_hierarchy());
-    EXPECT_FALSE(guns[2]->active_in_hierarchy());
+    EXPECT_FALSE(guns[1]->active_in_hierarchy());
+    EXPECT_TRUE(guns[2]->active_in_hierarchy());
     PlayerPref::reset_for_tests();
 }
 
