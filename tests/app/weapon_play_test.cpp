@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/world.hpp"
+#include "game/enemies/CharacterDamage.hpp"
+#include "game/enemies/LocationDamage.hpp"
 #include "game/weapons/PlayerWeapons.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
 #include "support/console_session.hpp"
@@ -212,6 +214,21 @@ TEST_F(WeaponPlayTest, DeathDropsTheWeaponAndEmptiesTheHands) {
     const json w = weapon();
     EXPECT_EQ(w["index"], 0);
     EXPECT_EQ(w["owned"], json::array({1, 5, 9}));
+}
+
+// A shot on a zombie's body part goes through the part to the NPC's hit
+// points, scaled for the part, with the shop's upgrade applied.
+TEST_F(WeaponPlayTest, AShotOnAZombiesChestTakesTheWeaponsDamage) {
+    run("level zombie_yard; wait 1; teleport -14 1 8; wait 0.5");
+    mf::SceneObject* chest = game_.world().find_path("zombie_yard/Watch Zombie/Model/Hips/Spine/Chest");
+    ASSERT_NE(chest, nullptr);
+    const auto* part = chest->get<game::LocationDamage>();
+    ASSERT_NE(part, nullptr);
+    const auto* npc = game_.world().find_path("zombie_yard/Watch Zombie")->get<game::CharacterDamage>();
+    const float before = npc->hitPoints;
+    const mf::Vec3 at = chest->transform().position();
+    run("aim " + std::to_string(at.x) + " " + std::to_string(at.y) + " " + std::to_string(at.z) + "; tap Fire");
+    EXPECT_FLOAT_EQ(npc->hitPoints, before - static_cast<float>(gun("M4").damage) * part->damageMultiplier);
 }
 
 // A profile pointing past the weapon list (edited or from another version)
