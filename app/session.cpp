@@ -92,7 +92,7 @@ void Session::build_world() {
     AudioSystem& audio = world_->add_subsystem<AudioSystem>();
     // Clips are content (length tables, recipes, WAV and Ogg files); a content folder without sounds has none.
     const auto sounds = options_.content_dir / "sounds";
-    if (std::string error; std::filesystem::is_directory(sounds) && !audio.clips().load_folder(sounds, error)) {
+    if (std::string error; std::filesystem::is_directory(sounds) && !audio.clips().load_folder(sounds, &error)) {
         err_ << "error: " << error << "\n";
         ++startup_problems_;
     }

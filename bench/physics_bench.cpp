@@ -74,7 +74,7 @@ void BM_PhysicsRayCasts(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = Clock::now();
         mf::RaycastHit hit;
-        for (const Ray& r : rays) hits += phys.ray_cast(r.origin, r.dir, 100.f, hit, mask) ? 1 : 0;
+        for (const Ray& r : rays) hits += phys.ray_cast(r.origin, r.dir, 100.f, hit, {mask}) ? 1 : 0;
         const auto t1 = Clock::now();
         for (const Ray& r : rays) {
             const mf::Vec3 d = mf::normalized(r.dir);

@@ -97,8 +97,8 @@ inline bool must_be_noticed(const Mutation& m) {
 // Keeps output readable: the expected diagnostics go to captures, not stderr.
 class QuietEngine {
 public:
-    QuietEngine() { Log::instance().set_engine_to_stderr(false); }
-    ~QuietEngine() { Log::instance().set_engine_to_stderr(true); }
+    QuietEngine() { Log::instance().set_diagnostics_to_stderr(false); }
+    ~QuietEngine() { Log::instance().set_diagnostics_to_stderr(true); }
     QuietEngine(const QuietEngine&) = delete;
     QuietEngine& operator=(const QuietEngine&) = delete;
 };
@@ -168,7 +168,7 @@ inline std::vector<std::string> check_model(const fs::path& dir, const std::stri
     std::vector<std::string> problems;
     std::string error;
     if (skinned) {
-        const auto def = load_skinned_model(dir, rel, error);
+        const auto def = load_skinned_model(dir, rel, &error);
         if (!def) {
             if (error.find(rel) == std::string::npos) problems.push_back("refused without naming the file: " + error);
             return problems;
@@ -181,7 +181,7 @@ inline std::vector<std::string> check_model(const fs::path& dir, const std::stri
             problems.push_back("accepted, but posed vertices are not finite");
         return problems;
     }
-    const auto def = load_model(dir, rel, error);
+    const auto def = load_model(dir, rel, &error);
     if (!def) {
         if (error.find(rel) == std::string::npos) problems.push_back("refused without naming the file: " + error);
         return problems;
@@ -215,7 +215,7 @@ inline std::vector<std::string> check_material(const fs::path& dir, const std::s
     std::vector<std::string> problems;
     MaterialLibrary library;
     std::string error;
-    const int loaded = library.load_dir(dir.string(), error);
+    const int loaded = library.load_dir(dir.string(), &error);
     if ((loaded == 0 || must_be_noticed(m)) && error.find(name) == std::string::npos)
         problems.push_back("no message names " + name + (error.empty() ? "" : ": " + error));
     if (loaded == 1) {
@@ -234,7 +234,7 @@ inline std::vector<std::string> check_texture(const fs::path& dir, const std::st
     TextureLibrary library;
     std::string error;
     // A quarter of the size: the painters are not what is being tested.
-    const int made = library.load_recipes(dir.string(), 0.25f, error);
+    const int made = library.load_recipes(dir.string(), 0.25f, &error);
     if (made == 0 && error.find(name) == std::string::npos)
         problems.push_back("refused without naming the file: " + error);
     else if (made == 1 && must_be_noticed(m))
@@ -247,7 +247,7 @@ inline std::vector<std::string> check_sounds(const fs::path& dir, const std::str
     std::vector<std::string> problems;
     AudioClips clips;
     std::string error;
-    if (!clips.load_folder(dir, error)) {
+    if (!clips.load_folder(dir, &error)) {
         if (error.find(name) == std::string::npos) problems.push_back("refused without naming the file: " + error);
     } else if (must_be_noticed(m)) {
         problems.push_back("accepted without a word");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/error.hpp"
 #include "engine/core/reflect.hpp"
 
 namespace mf {
@@ -104,16 +105,16 @@ float Curve::sample(float t) const {
     return a.value + (b.value - a.value) * u;
 }
 
-std::shared_ptr<const Clip> parse_clip(const nlohmann::json& doc, std::string_view source, std::string& error) {
+std::shared_ptr<const Clip> parse_clip(const nlohmann::json& doc, std::string_view source, std::string* error) {
     const std::string file(source);
     if (!doc.is_object()) {
-        error = file + ": a clip file is a JSON object";
+        set_error(error, file + ": a clip file is a JSON object");
         return nullptr;
     }
     auto clip = std::make_shared<Clip>();
     clip->source = file;
     if (!doc.contains("length") || !finite_number(doc["length"]) || doc["length"].get<float>() <= 0) {
-        error = file + ": field 'length': expected a positive number of seconds";
+        set_error(error, file + ": field 'length': expected a positive number of seconds");
         return nullptr;
     }
     clip->length = doc["length"].get<float>();
@@ -121,13 +122,13 @@ std::shared_ptr<const Clip> parse_clip(const nlohmann::json& doc, std::string_vi
     const auto& curves = doc.contains("curves") ? doc["curves"] : empty;
     const auto& events = doc.contains("events") ? doc["events"] : empty;
     if (!curves.is_array() || !events.is_array()) {
-        error = file + ": 'curves' and 'events' are arrays";
+        set_error(error, file + ": 'curves' and 'events' are arrays");
         return nullptr;
     }
     for (std::size_t i = 0; i < curves.size(); ++i) {
         Curve c;
         if (std::string why = read_curve(curves[i], clip->length, c); !why.empty()) {
-            error = file + ": curve " + std::to_string(i) + ": " + why;
+            set_error(error, file + ": curve " + std::to_string(i) + ": " + why);
             return nullptr;
         }
         clip->curves.push_back(std::move(c));
@@ -135,7 +136,7 @@ std::shared_ptr<const Clip> parse_clip(const nlohmann::json& doc, std::string_vi
     for (std::size_t i = 0; i < events.size(); ++i) {
         ClipEvent e;
         if (std::string why = read_event(events[i], clip->length, e); !why.empty()) {
-            error = file + ": event " + std::to_string(i) + ": " + why;
+            set_error(error, file + ": event " + std::to_string(i) + ": " + why);
             return nullptr;
         }
         clip->events.push_back(std::move(e));

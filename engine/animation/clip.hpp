@@ -54,6 +54,6 @@ struct Clip {
 
 // Checks and converts one clip document. On failure `error` names the file,
 // the curve or event index and the offending field.
-std::shared_ptr<const Clip> parse_clip(const nlohmann::json& doc, std::string_view source, std::string& error);
+std::shared_ptr<const Clip> parse_clip(const nlohmann::json& doc, std::string_view source, std::string* error);
 
 }  // namespace mf

@@ -1,5 +1,6 @@
 #include "engine/animation/clip_library.hpp"
 
+#include "engine/core/error.hpp"
 #include "engine/scene/template.hpp"
 
 namespace mf {
@@ -9,7 +10,7 @@ std::shared_ptr<const T> ClipLibrary::load(std::map<std::string, std::shared_ptr
                                            std::string_view path, std::string* error, Parse&& parse) {
     if (const auto it = cache.find(path); it != cache.end()) return it->second;
     if (const auto it = failures_.find(path); it != failures_.end()) {
-        if (error) *error = it->second;
+        set_error(error, it->second);
         return nullptr;
     }
     std::string err;
@@ -17,12 +18,12 @@ std::shared_ptr<const T> ClipLibrary::load(std::map<std::string, std::shared_ptr
     nlohmann::json doc;
     if (!TemplateCache::is_safe_path(path)) {
         err = std::string(path) + ": animation paths are relative paths inside the content directory";
-    } else if (read_json_file(content_dir_ / std::string(path), doc, err)) {
-        loaded = parse(doc, err);
+    } else if (read_json_file(content_dir_ / std::string(path), doc, &err)) {
+        loaded = parse(doc, &err);
     }
     if (!loaded) {
         failures_.emplace(std::string(path), err);
-        if (error) *error = err;
+        set_error(error, err);
         return nullptr;
     }
     cache.emplace(std::string(path), loaded);
@@ -31,14 +32,12 @@ std::shared_ptr<const T> ClipLibrary::load(std::map<std::string, std::shared_ptr
 
 std::shared_ptr<const Clip> ClipLibrary::clip(std::string_view path, std::string* error) {
     return load(clips_, path, error,
-                [path](const nlohmann::json& doc, std::string& err) { return parse_clip(doc, path, err); });
+                [path](const nlohmann::json& doc, std::string* err) { return parse_clip(doc, path, err); });
 }
 
 std::shared_ptr<const Controller> ClipLibrary::controller(std::string_view path, std::string* error) {
-    const ClipLoader loader = [this](std::string_view clip_path, std::string& err) {
-        return clip(clip_path, &err);
-    };
-    return load(controllers_, path, error, [&](const nlohmann::json& doc, std::string& err) {
+    const ClipLoader loader = [this](std::string_view clip_path, std::string* err) { return clip(clip_path, err); };
+    return load(controllers_, path, error, [&](const nlohmann::json& doc, std::string* err) {
         return parse_controller(doc, path, loader, err);
     });
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/error.hpp"
+
 namespace mf {
 
 namespace {
@@ -15,7 +17,7 @@ std::string read_state(const nlohmann::json& j, const ClipLoader& load_clip, Con
     out.name = j["name"].get<std::string>();
     if (!j.contains("clip") || !j["clip"].is_string()) return "field 'clip': expected a content path";
     std::string clip_error;
-    out.clip = load_clip(j["clip"].get<std::string>(), clip_error);
+    out.clip = load_clip(j["clip"].get<std::string>(), &clip_error);
     if (!out.clip) return "field 'clip': " + clip_error;
     if (j.contains("speed")) {
         if (!finite_number(j["speed"])) return "field 'speed': expected a number";
@@ -124,35 +126,35 @@ int Controller::find_parameter(std::string_view name) const {
 }
 
 std::shared_ptr<const Controller> parse_controller(const nlohmann::json& doc, std::string_view source,
-                                                   const ClipLoader& load_clip, std::string& error) {
+                                                   const ClipLoader& load_clip, std::string* error) {
     const std::string file(source);
     if (!doc.is_object()) {
-        error = file + ": a controller file is a JSON object";
+        set_error(error, file + ": a controller file is a JSON object");
         return nullptr;
     }
     auto ctl = std::make_shared<Controller>();
     ctl->source = file;
     if (doc.contains("parameters")) {
         if (!doc["parameters"].is_object()) {
-            error = file + ": field 'parameters': expected an object of name: bool";
+            set_error(error, file + ": field 'parameters': expected an object of name: bool");
             return nullptr;
         }
         for (const auto& [name, value] : doc["parameters"].items()) {
             if (!value.is_boolean()) {
-                error = file + ": parameter '" + name + "': expected true or false";
+                set_error(error, file + ": parameter '" + name + "': expected true or false");
                 return nullptr;
             }
             ctl->parameters.push_back({name, value.get<bool>()});
         }
     }
     if (!doc.contains("layers") || !doc["layers"].is_array() || doc["layers"].empty()) {
-        error = file + ": field 'layers': expected a non-empty array";
+        set_error(error, file + ": field 'layers': expected a non-empty array");
         return nullptr;
     }
     for (std::size_t l = 0; l < doc["layers"].size(); ++l) {
         ControllerLayer layer;
         if (std::string why = read_layer(doc["layers"][l], *ctl, load_clip, layer); !why.empty()) {
-            error = file + ": layer " + std::to_string(l) + ": " + why;
+            set_error(error, file + ": layer " + std::to_string(l) + ": " + why);
             return nullptr;
         }
         ctl->layers.push_back(std::move(layer));

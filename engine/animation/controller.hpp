@@ -70,11 +70,11 @@ struct Controller {
 };
 
 // Loads the clip at a content path; nullptr with `error` set on failure.
-using ClipLoader = std::function<std::shared_ptr<const Clip>(std::string_view path, std::string& error)>;
+using ClipLoader = std::function<std::shared_ptr<const Clip>(std::string_view path, std::string* error)>;
 
 // Checks and converts one controller document; `error` names the file, the
 // layer, the state or transition index and the field.
 std::shared_ptr<const Controller> parse_controller(const nlohmann::json& doc, std::string_view source,
-                                                   const ClipLoader& load_clip, std::string& error);
+                                                   const ClipLoader& load_clip, std::string* error);
 
 }  // namespace mf

@@ -7,6 +7,7 @@
 
 #include "engine/audio/sound_recipe.hpp"
 #include "engine/audio/wav.hpp"
+#include "engine/core/error.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/content_file.hpp"
 #include "engine/scene/template.hpp"
@@ -18,7 +19,7 @@ namespace mf {
 
 namespace {
 
-bool read_bytes(const std::filesystem::path& file, std::vector<std::byte>& out, std::string& error) {
+bool read_bytes(const std::filesystem::path& file, std::vector<std::byte>& out, std::string* error) {
     std::string bytes;
     if (!read_content_file(file, bytes, error, kMaxContentBinaryBytes)) return false;
     const auto* first = reinterpret_cast<const std::byte*>(bytes.data());
@@ -40,70 +41,72 @@ bool decode_ogg(const std::vector<std::byte>& bytes, ClipData& out) {
     return true;
 }
 
-void append_error(std::string& all, const std::string& one) {
-    if (!all.empty()) all += '\n';
-    all += one;
+void append_error(std::string* all, const std::string& one) {
+    if (!all) return;
+    if (!all->empty()) *all += '\n';
+    *all += one;
 }
 
 }  // namespace
 
-bool decode_audio_file(const std::filesystem::path& file, ClipData& out, std::string& error) {
+bool decode_audio_file(const std::filesystem::path& file, ClipData& out, std::string* error) {
     std::vector<std::byte> bytes;
     if (!read_bytes(file, bytes, error)) return false;
     const std::string ext = file.extension().string();
     if (ext == ".wav") {
-        if (parse_wav(bytes, out, error)) return true;
-        error = file.string() + ": " + error;
+        std::string why;
+        if (parse_wav(bytes, out, &why)) return true;
+        set_error(error, file.string() + ": " + why);
         return false;
     }
     if (ext == ".ogg") {
         if (decode_ogg(bytes, out)) return true;
-        error = file.string() + ": not a readable Ogg Vorbis file";
+        set_error(error, file.string() + ": not a readable Ogg Vorbis file");
         return false;
     }
-    error = file.string() + ": unknown audio file type (expected .wav or .ogg)";
+    set_error(error, file.string() + ": unknown audio file type (expected .wav or .ogg)");
     return false;
 }
 
-bool AudioClips::load_table(const std::filesystem::path& file, std::string& error) {
+bool AudioClips::load_table(const std::filesystem::path& file, std::string* error) {
     nlohmann::json doc;
     if (!read_json_file(file, doc, error)) return false;
     if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_object()) {
-        error = file.string() + ": expected an object with a \"clips\" object";
+        set_error(error, file.string() + ": expected an object with a \"clips\" object");
         return false;
     }
     bool ok = true;
     for (const auto& [name, length] : doc["clips"].items()) {
         if (!length.is_number() || !add(name, length.get<float>())) {
-            error = file.string() + ": clips." + name + ": expected a positive length in seconds";
+            set_error(error, file.string() + ": clips." + name + ": expected a positive length in seconds");
             ok = false;
         }
     }
     return ok;
 }
 
-bool AudioClips::load_file(std::string name, const std::filesystem::path& file, std::string& error) {
+bool AudioClips::load_file(std::string name, const std::filesystem::path& file, std::string* error) {
     ClipData data;
     if (!decode_audio_file(file, data, error)) return false;
     if (!add(std::move(name), std::move(data))) {
-        error = file.string() + ": no samples";
+        set_error(error, file.string() + ": no samples");
         return false;
     }
     return true;
 }
 
-bool AudioClips::load_recipes(const std::filesystem::path& file, std::string& error) {
+bool AudioClips::load_recipes(const std::filesystem::path& file, std::string* error) {
     nlohmann::json doc;
     if (!read_json_file(file, doc, error)) return false;
     if (!doc.is_object() || !doc.contains("sounds") || !doc["sounds"].is_object()) {
-        error = file.string() + ": expected an object with a \"sounds\" object";
+        set_error(error, file.string() + ": expected an object with a \"sounds\" object");
         return false;
     }
     bool ok = true;
     for (const auto& [name, body] : doc["sounds"].items()) {
         SoundRecipe recipe;
         std::string problem;
-        if (!parse_recipe(body, file.string() + ": sounds." + name, recipe, problem)) {
+        if (!parse_recipe(body, file.string() + ": sounds." + name, recipe, &problem)) {
             append_error(error, problem);
             ok = false;
             continue;
@@ -113,13 +116,13 @@ bool AudioClips::load_recipes(const std::filesystem::path& file, std::string& er
     return ok;
 }
 
-bool AudioClips::load_folder(const std::filesystem::path& dir, std::string& error) {
+bool AudioClips::load_folder(const std::filesystem::path& dir, std::string* error) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
         if (entry.is_regular_file()) files.push_back(entry.path());
     if (ec) {
-        error = dir.string() + ": " + ec.message();
+        set_error(error, dir.string() + ": " + ec.message());
         return false;
     }
     // clips.json first, so a clip with samples always wins over a bare length.
@@ -134,11 +137,11 @@ bool AudioClips::load_folder(const std::filesystem::path& dir, std::string& erro
         bool loaded = true;
         if (ext == ".json") {
             nlohmann::json doc;
-            if (!read_json_file(file, doc, problem)) loaded = false;
-            else if (doc.is_object() && doc.contains("sounds")) loaded = load_recipes(file, problem);
-            else loaded = load_table(file, problem);
+            if (!read_json_file(file, doc, &problem)) loaded = false;
+            else if (doc.is_object() && doc.contains("sounds")) loaded = load_recipes(file, &problem);
+            else loaded = load_table(file, &problem);
         } else if (ext == ".wav" || ext == ".ogg") {
-            loaded = load_file(file.stem().string(), file, problem);
+            loaded = load_file(file.stem().string(), file, &problem);
         }
         if (!loaded) {
             append_error(error, problem);

@@ -32,16 +32,16 @@ public:
 
     // Reads {"clips": {"name": seconds, ...}}; false with a message naming the
     // file and the entry on a problem (good entries are still added).
-    bool load_table(const std::filesystem::path& file, std::string& error);
+    bool load_table(const std::filesystem::path& file, std::string* error);
     // Decodes a .wav or .ogg file.
-    bool load_file(std::string name, const std::filesystem::path& file, std::string& error);
+    bool load_file(std::string name, const std::filesystem::path& file, std::string* error);
     // Reads {"sounds": {"name": recipe, ...}} and synthesises each recipe.
-    bool load_recipes(const std::filesystem::path& file, std::string& error);
+    bool load_recipes(const std::filesystem::path& file, std::string* error);
     // Everything in a sounds folder, in name order: *.json files with a
     // "clips" table or "sounds" recipes, and *.wav / *.ogg files named by
     // their stem. Problems are joined into `error`, one per line; the rest
     // still loads.
-    bool load_folder(const std::filesystem::path& dir, std::string& error);
+    bool load_folder(const std::filesystem::path& dir, std::string* error);
 
 private:
     struct Entry {
@@ -52,6 +52,6 @@ private:
 };
 
 // Decodes WAV (16-bit PCM or float) and Ogg Vorbis files by extension.
-bool decode_audio_file(const std::filesystem::path& file, ClipData& out, std::string& error);
+bool decode_audio_file(const std::filesystem::path& file, ClipData& out, std::string* error);
 
 }  // namespace mf

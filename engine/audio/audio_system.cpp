@@ -21,7 +21,7 @@ AudioSystem::~AudioSystem() = default;
 bool AudioSystem::use_openal() {
     if (dynamic_cast<const OpenAlBackend*>(backend_.get())) return true;  // one device is enough
     std::string error;
-    auto openal = OpenAlBackend::open(error);
+    auto openal = OpenAlBackend::open(&error);
     if (!openal) {
         log_engine("audio: {}; staying silent", error);
         return false;

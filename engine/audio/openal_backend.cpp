@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio_clips.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/error.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
@@ -27,17 +28,17 @@ void to_al(Vec3 v, ALfloat out[3]) {
 
 }  // namespace
 
-std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string& error) {
+std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string* error) {
     std::unique_ptr<OpenAlBackend> backend(new OpenAlBackend());
     backend->device_.reset(alcOpenDevice(nullptr));
     if (!backend->device_) {
-        error = "no OpenAL device could be opened";
+        set_error(error, "no OpenAL device could be opened");
         return nullptr;
     }
     ALCdevice* device = backend->device_.get();
     backend->context_.reset(alcCreateContext(device, nullptr));
     if (!backend->context_ || !alcMakeContextCurrent(backend->context_.get())) {
-        error = "the OpenAL device gave no context";
+        set_error(error, "the OpenAL device gave no context");
         return nullptr;
     }
     if (alcIsExtensionPresent(device, "ALC_SOFT_device_clock")) {

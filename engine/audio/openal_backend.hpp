@@ -24,7 +24,7 @@ struct Voice;
 class OpenAlBackend final : public AudioBackend {
 public:
     // The default device, or null with the reason in `error`.
-    static std::unique_ptr<OpenAlBackend> open(std::string& error);
+    static std::unique_ptr<OpenAlBackend> open(std::string* error);
     ~OpenAlBackend() override;
     OpenAlBackend(const OpenAlBackend&) = delete;
     OpenAlBackend& operator=(const OpenAlBackend&) = delete;

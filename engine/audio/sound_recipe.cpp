@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/error.hpp"
+
 namespace mf {
 
 namespace {
@@ -24,7 +26,7 @@ constexpr float kMaxLength = 60;  // seconds; anything longer is a typo
 // reported instead of silently changing the sound.
 class FieldReader {
 public:
-    FieldReader(const json& obj, std::string where, std::string& error)
+    FieldReader(const json& obj, std::string where, std::string* error)
         : obj_(obj), where_(std::move(where)), error_(error) {}
 
     bool number(const char* key, float& out, float lo, float hi) {
@@ -78,7 +80,7 @@ public:
     }
 
     bool fail(const char* key, std::string_view what) {
-        error_ = fmt::format("{}.{}: {}", where_, key, what);
+        set_error(error_, fmt::format("{}.{}: {}", where_, key, what));
         return false;
     }
 
@@ -87,13 +89,13 @@ public:
 private:
     const json& obj_;
     std::string where_;
-    std::string& error_;
+    std::string* error_;
     std::vector<std::string> seen_;
 };
 
-bool parse_envelope(const json& doc, const std::string& where, Envelope& env, std::string& error) {
+bool parse_envelope(const json& doc, const std::string& where, Envelope& env, std::string* error) {
     if (!doc.is_object()) {
-        error = where + ": expected an object";
+        set_error(error, where + ": expected an object");
         return false;
     }
     FieldReader r(doc, where, error);
@@ -102,9 +104,9 @@ bool parse_envelope(const json& doc, const std::string& where, Envelope& env, st
            r.no_unknown_fields();
 }
 
-bool parse_part(const json& doc, const std::string& where, SoundPart& p, std::string& error) {
+bool parse_part(const json& doc, const std::string& where, SoundPart& p, std::string* error) {
     if (!doc.is_object()) {
-        error = where + ": expected an object";
+        set_error(error, where + ": expected an object");
         return false;
     }
     FieldReader r(doc, where, error);
@@ -279,9 +281,9 @@ float SoundRecipe::total_length() const {
     return end;
 }
 
-bool parse_recipe(const json& doc, std::string_view where, SoundRecipe& out, std::string& error) {
+bool parse_recipe(const json& doc, std::string_view where, SoundRecipe& out, std::string* error) {
     if (!doc.is_object()) {
-        error = fmt::format("{}: expected an object", where);
+        set_error(error, fmt::format("{}: expected an object", where));
         return false;
     }
     FieldReader r(doc, std::string(where), error);

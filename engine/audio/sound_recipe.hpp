@@ -54,7 +54,7 @@ struct SoundRecipe {
 };
 
 // Reads one recipe; on a problem, `error` names `where` and the field.
-bool parse_recipe(const nlohmann::json& doc, std::string_view where, SoundRecipe& out, std::string& error);
+bool parse_recipe(const nlohmann::json& doc, std::string_view where, SoundRecipe& out, std::string* error);
 ClipData synthesize(const SoundRecipe& recipe);
 
 }  // namespace mf

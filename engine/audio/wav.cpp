@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/core/error.hpp"
+
 namespace mf {
 
 namespace {
@@ -33,9 +35,9 @@ struct Format {
     int bits = 0;
 };
 
-bool read_format(std::span<const std::byte> chunk, Format& f, std::string& error) {
+bool read_format(std::span<const std::byte> chunk, Format& f, std::string* error) {
     if (chunk.size() < 16) {
-        error = "fmt chunk too short";
+        set_error(error, "fmt chunk too short");
         return false;
     }
     f.tag = read_u16(chunk, 0);
@@ -45,7 +47,7 @@ bool read_format(std::span<const std::byte> chunk, Format& f, std::string& error
     if (f.tag == kFormatExtensible) {
         // The first two bytes of the sub-format GUID carry the real format tag.
         if (chunk.size() < 26) {
-            error = "extensible fmt chunk too short";
+            set_error(error, "extensible fmt chunk too short");
             return false;
         }
         f.tag = read_u16(chunk, 24);
@@ -53,11 +55,11 @@ bool read_format(std::span<const std::byte> chunk, Format& f, std::string& error
     const bool pcm16 = f.tag == kFormatPcm && f.bits == 16;
     const bool float32 = f.tag == kFormatFloat && f.bits == 32;
     if (!pcm16 && !float32) {
-        error = "unsupported sample format (16-bit PCM or 32-bit float only)";
+        set_error(error, "unsupported sample format (16-bit PCM or 32-bit float only)");
         return false;
     }
     if (f.channels < 1 || f.channels > 8 || f.rate <= 0) {
-        error = "bad channel count or sample rate";
+        set_error(error, "bad channel count or sample rate");
         return false;
     }
     return true;
@@ -76,9 +78,9 @@ void append_tag(std::vector<std::byte>& out, std::string_view tag) {
 
 }  // namespace
 
-bool parse_wav(std::span<const std::byte> bytes, ClipData& out, std::string& error) {
+bool parse_wav(std::span<const std::byte> bytes, ClipData& out, std::string* error) {
     if (bytes.size() < 12 || !tag_is(bytes, 0, "RIFF") || !tag_is(bytes, 8, "WAVE")) {
-        error = "not a RIFF/WAVE file";
+        set_error(error, "not a RIFF/WAVE file");
         return false;
     }
     Format format;
@@ -95,7 +97,7 @@ bool parse_wav(std::span<const std::byte> bytes, ClipData& out, std::string& err
             have_format = true;
         } else if (tag_is(bytes, at, "data")) {
             if (!have_format) {
-                error = "data chunk before the fmt chunk";
+                set_error(error, "data chunk before the fmt chunk");
                 return false;
             }
             out.sample_rate = format.rate;
@@ -120,7 +122,7 @@ bool parse_wav(std::span<const std::byte> bytes, ClipData& out, std::string& err
         }
         at = body + size + (size & 1);  // chunks are padded to even sizes
     }
-    error = have_format ? "no data chunk" : "no fmt chunk";
+    set_error(error, have_format ? "no data chunk" : "no fmt chunk");
     return false;
 }
 

@@ -11,7 +11,7 @@
 
 namespace mf {
 
-bool parse_wav(std::span<const std::byte> bytes, ClipData& out, std::string& error);
+bool parse_wav(std::span<const std::byte> bytes, ClipData& out, std::string* error);
 std::vector<std::byte> encode_wav(const ClipData& clip);
 
 }  // namespace mf

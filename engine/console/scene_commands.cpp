@@ -8,6 +8,7 @@
 #include "engine/console/command_groups.hpp"
 #include "engine/console/command_text.hpp"
 #include "engine/console/console.hpp"
+#include "engine/core/error.hpp"
 #include "engine/core/world.hpp"
 
 namespace mf {
@@ -17,7 +18,7 @@ namespace {
 constexpr unsigned kCallExposure = expose_widget | expose_message | expose_timed;
 
 // Walks a dotted path like field_cursor does, but says where it stopped.
-std::optional<Cursor> walk_path(Component& c, std::string_view path, std::string& why) {
+std::optional<Cursor> walk_path(Component& c, std::string_view path, std::string* error) {
     Cursor cur = component_cursor(c);
     std::string walked = c.type().name;
     while (!path.empty()) {
@@ -25,9 +26,9 @@ std::optional<Cursor> walk_path(Component& c, std::string_view path, std::string
         const std::string_view seg = path.substr(0, dot);
         const Cursor next = cur.codec->step(cur.addr, seg);
         if (!next) {
-            why = cur.codec->to_json(cur.addr).is_null()
-                      ? walked + " is none, so '" + std::string(seg) + "' cannot be reached"
-                      : walked + " (" + cur.codec->type_name() + ") has no '" + std::string(seg) + "'";
+            set_error(error, cur.codec->to_json(cur.addr).is_null()
+                                 ? walked + " is none, so '" + std::string(seg) + "' cannot be reached"
+                                 : walked + " (" + cur.codec->type_name() + ") has no '" + std::string(seg) + "'");
             return std::nullopt;
         }
         walked += "." + std::string(seg);
@@ -63,7 +64,7 @@ bool get_command(CommandContext& ctx) {
         return true;
     }
     std::string why;
-    const auto cur = walk_path(*c, path, why);
+    const auto cur = walk_path(*c, path, &why);
     if (!cur) return ctx.fail(why);
     ctx.out << console_text::format_value(cur->codec->to_json(cur->addr)) << '\n';
     return true;
@@ -93,8 +94,8 @@ bool set_command(CommandContext& ctx) {
         return true;
     }
     std::string why;
-    if (!walk_path(*c, path, why)) return ctx.fail(why);
-    if (!set_field_from_text(*c, path, value, why)) return ctx.fail(path + ": " + why);
+    if (!walk_path(*c, path, &why)) return ctx.fail(why);
+    if (!set_field_from_text(*c, path, value, &why)) return ctx.fail(path + ": " + why);
     return true;
 }
 

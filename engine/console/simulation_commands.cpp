@@ -6,6 +6,7 @@
 
 #include "engine/console/command_text.hpp"
 #include "engine/console/console.hpp"
+#include "engine/core/error.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/format.hpp"
 #include "engine/navigation/navigation.hpp"
@@ -21,13 +22,13 @@ namespace {
 // +-kMaxCoordinate); a NaN or a far-off value would reach Bullet and Detour,
 // so the first bad one is reported by name and nothing runs.
 bool parse_coords(const CommandContext& c, std::size_t first, std::size_t count, const char* const* names,
-                  float* out, std::string& why) {
+                  float* out, std::string* error) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::string& text = c.args[first + i];
         const auto v = console_text::parse_coordinate(text);
         if (!v) {
-            why = std::string(names[i]) + " '" + text + "' is not a finite number within +-" +
-                  fmt_float(console_text::kMaxCoordinate);
+            set_error(error, std::string(names[i]) + " '" + text + "' is not a finite number within +-" +
+                                 fmt_float(console_text::kMaxCoordinate));
             return false;
         }
         out[i] = *v;
@@ -40,7 +41,7 @@ bool cmd_spawn(CommandContext& c) {
     static constexpr const char* names[] = {"X", "Y", "Z", "YAW"};
     float v[4] = {0, 0, 0, 0};
     if (c.args.size() != 4 && c.args.size() != 5) return c.fail("usage: spawn TEMPLATE X Y Z [YAW]");
-    if (std::string why; !parse_coords(c, 1, c.args.size() - 1, names, v, why)) return c.fail("spawn: " + why);
+    if (std::string why; !parse_coords(c, 1, c.args.size() - 1, names, v, &why)) return c.fail("spawn: " + why);
     std::string err;
     const auto tpl = c.world.templates().load(c.args[0], &err);
     if (!tpl) return c.fail(err);
@@ -59,11 +60,11 @@ std::string vec(Vec3 v) { return num(v.x) + " " + num(v.y) + " " + num(v.z); }
 
 // A mask argument: an integer bit mask (-1 or 4294967295 for all); the default
 // is every layer but the no-cast one.
-bool parse_mask(const CommandContext& c, std::size_t i, LayerMask& mask, std::string& why) {
+bool parse_mask(const CommandContext& c, std::size_t i, LayerMask& mask, std::string* error) {
     if (c.args.size() <= i) return true;
     const auto v = console_text::parse_mask_bits(c.args[i]);
     if (!v) {
-        why = "MASK '" + c.args[i] + "' is not a 32-bit layer mask";
+        set_error(error, "MASK '" + c.args[i] + "' is not a 32-bit layer mask");
         return false;
     }
     mask.bits = *v;
@@ -78,10 +79,10 @@ bool cmd_ray(CommandContext& c) {
     static constexpr const char* names[] = {"X", "Y", "Z", "DX", "DY", "DZ", "MAXDIST"};
     if (n < 6 || n > 8) return c.fail("usage: ray X Y Z DX DY DZ [MAXDIST] [MASK]");
     // A zero direction or a distance of 0 or less is a valid ray that hits nothing.
-    if (std::string why; !parse_coords(c, 0, n >= 7 ? 7 : 6, names, v, why) || !parse_mask(c, 7, mask, why))
+    if (std::string why; !parse_coords(c, 0, n >= 7 ? 7 : 6, names, v, &why) || !parse_mask(c, 7, mask, &why))
         return c.fail("ray: " + why);
     RaycastHit hit;
-    if (!physics(c.world).ray_cast({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6], hit, mask)) {
+    if (!physics(c.world).ray_cast({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6], hit, {mask})) {
         c.out << "none\n";
         return true;
     }
@@ -96,11 +97,11 @@ bool cmd_overlap(CommandContext& c) {
     LayerMask mask = kDefaultMask;
     static constexpr const char* names[] = {"X", "Y", "Z", "R"};
     if (c.args.size() < 4 || c.args.size() > 5) return c.fail("usage: overlap X Y Z R [MASK]");
-    if (std::string why; !parse_coords(c, 0, 4, names, v, why) || !parse_mask(c, 4, mask, why))
+    if (std::string why; !parse_coords(c, 0, 4, names, v, &why) || !parse_mask(c, 4, mask, &why))
         return c.fail("overlap: " + why);
     if (v[3] < 0) return c.fail("overlap: R '" + c.args[3] + "' is negative");
     std::string line;
-    for (Collider* col : physics(c.world).overlap_sphere({v[0], v[1], v[2]}, v[3], mask)) {
+    for (Collider* col : physics(c.world).overlap_sphere({v[0], v[1], v[2]}, v[3], {mask})) {
         if (!line.empty()) line += ", ";
         line += col->object().path();
     }
@@ -113,7 +114,7 @@ bool cmd_path(CommandContext& c) {
     float v[6];
     static constexpr const char* names[] = {"X", "Y", "Z", "X2", "Y2", "Z2"};
     if (c.args.size() != 6) return c.fail("usage: path X Y Z X Y Z");
-    if (std::string why; !parse_coords(c, 0, 6, names, v, why)) return c.fail("path: " + why);
+    if (std::string why; !parse_coords(c, 0, 6, names, v, &why)) return c.fail("path: " + why);
     Navigation* nav = c.world.subsystem<Navigation>();
     const auto p = nav ? nav->find_path({v[0], v[1], v[2]}, {v[3], v[4], v[5]}) : std::nullopt;
     if (!p || p->partial) {

@@ -1,3 +1,4 @@
+// The log sink: the recent-line ring, extra sinks, stderr and once-per-key diagnostics.
 #include "engine/core/log.hpp"
 
 #include <algorithm>
@@ -14,10 +15,10 @@ Log& Log::instance() {
     return log;
 }
 
-void Log::emit(std::string_view line, bool is_engine) {
+void Log::emit(std::string_view line, bool is_diagnostic) {
     ring_.emplace_back(line);
     if (ring_.size() > kRingSize) ring_.pop_front();
-    if ((is_engine && engine_to_stderr_) || (!is_engine && game_to_stderr_)) {
+    if (is_diagnostic ? diagnostics_to_stderr_ : game_to_stderr_) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     }
     // Copy: a sink may add or remove sinks.
@@ -27,16 +28,28 @@ void Log::emit(std::string_view line, bool is_engine) {
 
 void Log::write(std::string_view line) { emit(line, false); }
 
-void Log::engine(std::string_view text) {
-    std::string line = "[engine] ";
+void Log::diagnostic(std::string_view prefix, std::string_view text) {
+    std::string line(prefix);
     line += text;
     emit(line, true);
 }
 
-void Log::engine_once(std::string_view key, std::string_view text) {
-    if (std::find(once_keys_.begin(), once_keys_.end(), key) != once_keys_.end()) return;
+bool Log::first_time(std::string_view key) {
+    if (std::find(once_keys_.begin(), once_keys_.end(), key) != once_keys_.end()) return false;
     once_keys_.emplace_back(key);
-    engine(text);
+    return true;
+}
+
+void Log::engine(std::string_view text) { diagnostic("[engine] ", text); }
+
+void Log::engine_once(std::string_view key, std::string_view text) {
+    if (first_time(key)) engine(text);
+}
+
+void Log::game(std::string_view text) { diagnostic("[game] ", text); }
+
+void Log::game_once(std::string_view key, std::string_view text) {
+    if (first_time(key)) game(text);
 }
 
 void Log::reset_once_keys() { once_keys_.clear(); }

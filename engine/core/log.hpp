@@ -1,6 +1,7 @@
 #pragma once
 // The log sink. Game debug lines are written verbatim (no level, no prefix);
-// engine diagnostics carry the "[engine] " prefix so tests can tell them apart.
+// diagnostics carry the prefix of the layer that reports them, "[engine] " or
+// "[game] ", so a reader (and a test) can tell who found the problem.
 #include <deque>
 #include <functional>
 #include <string>
@@ -19,10 +20,14 @@ public:
 
     // Writes one line verbatim.
     void write(std::string_view line);
-    // Writes "[engine] " + text; engine diagnostics also go to stderr unless quiet.
+    // Writes "[engine] " + text; diagnostics also go to stderr unless quiet.
     void engine(std::string_view text);
     // Writes the engine line once per key for the life of the process (or until reset).
     void engine_once(std::string_view key, std::string_view text);
+    // Writes "[game] " + text: the game's own authoring and run-time problems,
+    // to stderr like the engine's.
+    void game(std::string_view text);
+    void game_once(std::string_view key, std::string_view text);
 
     // The last lines written (ring buffer), oldest first.
     std::vector<std::string> recent(std::size_t max_lines) const;
@@ -31,18 +36,22 @@ public:
     int add_sink(Sink sink);
     void remove_sink(int id);
 
-    void set_engine_to_stderr(bool on) { engine_to_stderr_ = on; }
+    // Diagnostics of both layers; game lines go to stderr only when asked (verbose).
+    void set_diagnostics_to_stderr(bool on) { diagnostics_to_stderr_ = on; }
     void set_game_to_stderr(bool on) { game_to_stderr_ = on; }
     void reset_once_keys();
 
 private:
-    void emit(std::string_view line, bool is_engine);
+    void emit(std::string_view line, bool is_diagnostic);
+    void diagnostic(std::string_view prefix, std::string_view text);
+    // True the first time a key is seen.
+    bool first_time(std::string_view key);
 
     std::deque<std::string> ring_;
     std::vector<std::pair<int, Sink>> sinks_;
     std::vector<std::string> once_keys_;
     int next_sink_ = 1;
-    bool engine_to_stderr_ = true;
+    bool diagnostics_to_stderr_ = true;
     bool game_to_stderr_ = false;
 };
 
@@ -54,8 +63,15 @@ void log_engine(fmt::format_string<A...> f, A&&... args) {
     Log::instance().engine(fmt::format(f, std::forward<A>(args)...));
 }
 
-// Authoring errors: reported once per key.
+// Engine authoring errors: reported once per key.
 inline void log_once(std::string_view key, std::string_view text) { Log::instance().engine_once(key, text); }
+
+// The game's diagnostics, with the game's prefix.
+template <class... A>
+void log_game(fmt::format_string<A...> f, A&&... args) {
+    Log::instance().game(fmt::format(f, std::forward<A>(args)...));
+}
+inline void log_game_once(std::string_view key, std::string_view text) { Log::instance().game_once(key, text); }
 
 // Collects every line written while alive (tests).
 class LogCapture {

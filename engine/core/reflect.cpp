@@ -1,5 +1,6 @@
 #include "engine/core/reflect.hpp"
 
+#include "engine/core/error.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
@@ -131,10 +132,10 @@ Cursor field_cursor(Component& c, std::string_view path) {
     return cur;
 }
 
-bool set_field_from_text(Component& c, std::string_view path, std::string_view text, std::string& error) {
+bool set_field_from_text(Component& c, std::string_view path, std::string_view text, std::string* error) {
     Cursor cur = field_cursor(c, path);
     if (!cur) {
-        error = "no field '" + std::string(path) + "' on " + c.type().name;
+        set_error(error, "no field '" + std::string(path) + "' on " + c.type().name);
         return false;
     }
     json j = json::parse(text, nullptr, false);
@@ -142,7 +143,7 @@ bool set_field_from_text(Component& c, std::string_view path, std::string_view t
     ImmediateContext ctx;
     const bool ok = cur.codec->from_json(cur.addr, j, ctx);
     if (!ok || !ctx.error_text.empty()) {
-        error = ok ? ctx.error_text : "expected " + cur.codec->type_name();
+        set_error(error, ok ? ctx.error_text : "expected " + cur.codec->type_name());
         return false;
     }
     return true;

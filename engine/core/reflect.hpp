@@ -259,7 +259,7 @@ const TypeInfo& register_type() {
 // Field access by dotted path from a component: "GPMain.TxtTime.text".
 Cursor field_cursor(Component& c, std::string_view path);
 // Console-style text value → field (JSON literal or a bare word as a string).
-bool set_field_from_text(Component& c, std::string_view path, std::string_view text, std::string& error);
+bool set_field_from_text(Component& c, std::string_view path, std::string_view text, std::string* error);
 
 }  // namespace mf
 

@@ -165,7 +165,7 @@ bool World::build_scene(int index) {
     const std::string file = "scenes/" + std::string(scene_names[static_cast<std::size_t>(index)]) + ".json";
     nlohmann::json doc;
     std::string err;
-    if (!read_json_file(config_.content_dir / file, doc, err)) {
+    if (!read_json_file(config_.content_dir / file, doc, &err)) {
         log_engine("scene {} refused: {}", index, err);
         load_failures_++;
         return false;

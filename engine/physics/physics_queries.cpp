@@ -53,12 +53,6 @@ bool point_in_shape(const btCollisionShape& shape, const btVector3& p, const Col
 
 }  // namespace
 
-struct PhysicsWorld::QueryFilter {
-    LayerMask mask;
-    TriggerMode triggers;
-    const Rigidbody* ignore_body;
-};
-
 bool PhysicsWorld::passes(const ColliderEntry& e, const QueryFilter& f) const {
     if (!f.mask.contains(e.layer)) return false;
     if (f.triggers == TriggerMode::exclude && e.trigger) return false;
@@ -189,16 +183,14 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-bool PhysicsWorld::ray_cast(Vec3 origin, Vec3 dir, float max_distance, RaycastHit& hit, LayerMask mask,
-                            TriggerMode triggers, const Rigidbody* ignore_body) {
+bool PhysicsWorld::ray_cast(Vec3 origin, Vec3 dir, float max_distance, RaycastHit& hit, const QueryFilter& f) {
     hit = {};
     const Vec3 d = normalized(dir);
     if (d == Vec3(0.f) || !(max_distance > 0.f)) return false;
     sync();
     const float len = std::min(max_distance, kMaxQueryDistance);
-    const QueryFilter f{mask, triggers, ignore_body};
-    RayCollector cb(*this, [&](const ColliderEntry& e) { return passes(e, f) && !contains(e, origin); }, false, mask,
-                    triggers);
+    RayCollector cb(*this, [&](const ColliderEntry& e) { return passes(e, f) && !contains(e, origin); }, false, f.mask,
+                    f.triggers);
     const btVector3 from = to_bt(origin), to = to_bt(origin + d * len);
     world_->rayTest(from, to, cb);
     if (!cb.best.entry) return false;
@@ -207,16 +199,14 @@ bool PhysicsWorld::ray_cast(Vec3 origin, Vec3 dir, float max_distance, RaycastHi
     return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::ray_cast_all(Vec3 origin, Vec3 dir, float max_distance, LayerMask mask,
-                                                   TriggerMode triggers, const Rigidbody* ignore_body) {
+std::vector<RaycastHit> PhysicsWorld::ray_cast_all(Vec3 origin, Vec3 dir, float max_distance, const QueryFilter& f) {
     std::vector<RaycastHit> out;
     const Vec3 d = normalized(dir);
     if (d == Vec3(0.f) || !(max_distance > 0.f)) return out;
     sync();
     const float len = std::min(max_distance, kMaxQueryDistance);
-    const QueryFilter f{mask, triggers, ignore_body};
-    RayCollector cb(*this, [&](const ColliderEntry& e) { return passes(e, f) && !contains(e, origin); }, true, mask,
-                    triggers);
+    RayCollector cb(*this, [&](const ColliderEntry& e) { return passes(e, f) && !contains(e, origin); }, true, f.mask,
+                    f.triggers);
     world_->rayTest(to_bt(origin), to_bt(origin + d * len), cb);
     // One hit per collider (its nearest), nearest first; ties in creation order.
     std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) {
@@ -234,9 +224,8 @@ std::vector<RaycastHit> PhysicsWorld::ray_cast_all(Vec3 origin, Vec3 dir, float 
     return out;
 }
 
-bool PhysicsWorld::segment_cast(Vec3 a, Vec3 b, RaycastHit& hit, LayerMask mask, TriggerMode triggers,
-                                const Rigidbody* ignore_body) {
-    return ray_cast(a, b - a, distance(a, b), hit, mask, triggers, ignore_body);
+bool PhysicsWorld::segment_cast(Vec3 a, Vec3 b, RaycastHit& hit, const QueryFilter& f) {
+    return ray_cast(a, b - a, distance(a, b), hit, f);
 }
 
 bool PhysicsWorld::convex_cast(const btConvexShape& shape, const btTransform& from, Vec3 dir, float max_distance,
@@ -262,11 +251,11 @@ bool PhysicsWorld::convex_cast(const btConvexShape& shape, const btTransform& fr
 }
 
 bool PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 dir, float max_distance, RaycastHit& hit,
-                               LayerMask mask, TriggerMode triggers, const Rigidbody* ignore_body) {
+                               const QueryFilter& f) {
     const btSphereShape sphere(std::max(radius, 1e-4f));
     btTransform from = btTransform::getIdentity();
     from.setOrigin(to_bt(origin));
-    return convex_cast(sphere, from, dir, max_distance, hit, {mask, triggers, ignore_body}, origin, origin);
+    return convex_cast(sphere, from, dir, max_distance, hit, f, origin, origin);
 }
 
 namespace {
@@ -281,9 +270,9 @@ btTransform capsule_frame(Vec3 p1, Vec3 p2) {
 }  // namespace
 
 bool PhysicsWorld::capsule_cast(Vec3 p1, Vec3 p2, float radius, Vec3 dir, float max_distance, RaycastHit& hit,
-                                LayerMask mask, TriggerMode triggers, const Rigidbody* ignore_body) {
+                                const QueryFilter& f) {
     const btCapsuleShape capsule(std::max(radius, 1e-4f), distance(p1, p2));
-    return convex_cast(capsule, capsule_frame(p1, p2), dir, max_distance, hit, {mask, triggers, ignore_body}, p1, p2);
+    return convex_cast(capsule, capsule_frame(p1, p2), dir, max_distance, hit, f, p1, p2);
 }
 
 namespace {
@@ -301,23 +290,19 @@ std::vector<ColliderEntry*> overlap(const PhysicsWorld& pw, btCollisionWorld& wo
 
 }  // namespace
 
-bool PhysicsWorld::overlap_capsule_any(Vec3 p1, Vec3 p2, float radius, LayerMask mask, TriggerMode triggers,
-                                       const Rigidbody* ignore_body) {
+bool PhysicsWorld::overlap_capsule_any(Vec3 p1, Vec3 p2, float radius, const QueryFilter& f) {
     sync();
     const btCapsuleShape capsule(std::max(radius, 1e-4f), distance(p1, p2));
-    const QueryFilter f{mask, triggers, ignore_body};
     return !overlap(*this, *world_, capsule, capsule_frame(p1, p2), [&](const ColliderEntry& e) { return passes(e, f); },
                     true)
                 .empty();
 }
 
-std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, LayerMask mask, TriggerMode triggers,
-                                                    const Rigidbody* ignore_body) {
+std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, const QueryFilter& f) {
     sync();
     const btSphereShape sphere(std::max(radius, 1e-4f));
     btTransform at = btTransform::getIdentity();
     at.setOrigin(to_bt(centre));
-    const QueryFilter f{mask, triggers, ignore_body};
     std::vector<ColliderEntry*> found =
         overlap(*this, *world_, sphere, at, [&](const ColliderEntry& e) { return passes(e, f); }, false);
     std::sort(found.begin(), found.end(), [](const ColliderEntry* a, const ColliderEntry* b) { return a->seq < b->seq; });

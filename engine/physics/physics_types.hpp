@@ -1,6 +1,6 @@
 #pragma once
 // Physics vocabulary shared by bodies, colliders and queries: force modes,
-// trigger modes, physic materials and the project's fixed layers.
+// trigger modes, query filters, physic materials and the project's fixed layers.
 #include <initializer_list>
 #include <utility>
 
@@ -8,6 +8,8 @@
 #include "engine/core/reflect.hpp"
 
 namespace mf {
+
+class Rigidbody;
 
 enum class ForceMode { force, impulse, velocity_change, acceleration };
 // Whether a query may report trigger colliders.
@@ -63,6 +65,15 @@ inline constexpr int debug_only = 24;
 // Every layer but the no-cast trigger layer.
 inline constexpr LayerMask kDefaultMask{~(1u << layer::no_cast)};
 LayerMask mask_of(std::initializer_list<int> layers);
+
+// Which colliders a query may report: those on the mask's layers, triggers
+// only when included, and none of `ignore_body` (the caller's own body).
+// `{}` is the default mask with triggers; `{mask}` narrows the layers.
+struct QueryFilter {
+    LayerMask mask = kDefaultMask;
+    TriggerMode triggers = TriggerMode::include;
+    const Rigidbody* ignore_body = nullptr;
+};
 
 // Registers the physics components; the app calls it before loading content.
 void register_physics_types();

@@ -61,29 +61,20 @@ public:
     // ---- Queries ----
     // Directions need not be normalised; a zero direction hits nothing. A miss
     // clears `hit`. Casts skip colliders that contain their start point, and
-    // every collider of `ignore_body`.
-    bool ray_cast(Vec3 origin, Vec3 dir, float max_distance, RaycastHit& hit, LayerMask mask = kDefaultMask,
-                  TriggerMode triggers = TriggerMode::include, const Rigidbody* ignore_body = nullptr);
+    // every collider of the filter's `ignore_body`.
+    bool ray_cast(Vec3 origin, Vec3 dir, float max_distance, RaycastHit& hit, const QueryFilter& filter = {});
     // Every hit, nearest first.
-    std::vector<RaycastHit> ray_cast_all(Vec3 origin, Vec3 dir, float max_distance, LayerMask mask = kDefaultMask,
-                                         TriggerMode triggers = TriggerMode::include,
-                                         const Rigidbody* ignore_body = nullptr);
+    std::vector<RaycastHit> ray_cast_all(Vec3 origin, Vec3 dir, float max_distance, const QueryFilter& filter = {});
     bool sphere_cast(Vec3 origin, float radius, Vec3 dir, float max_distance, RaycastHit& hit,
-                     LayerMask mask = kDefaultMask, TriggerMode triggers = TriggerMode::include,
-                     const Rigidbody* ignore_body = nullptr);
+                     const QueryFilter& filter = {});
     // The capsule between the cap centres p1 and p2.
     bool capsule_cast(Vec3 p1, Vec3 p2, float radius, Vec3 dir, float max_distance, RaycastHit& hit,
-                      LayerMask mask = kDefaultMask, TriggerMode triggers = TriggerMode::include,
-                      const Rigidbody* ignore_body = nullptr);
-    bool overlap_capsule_any(Vec3 p1, Vec3 p2, float radius, LayerMask mask = kDefaultMask,
-                             TriggerMode triggers = TriggerMode::include, const Rigidbody* ignore_body = nullptr);
+                      const QueryFilter& filter = {});
+    bool overlap_capsule_any(Vec3 p1, Vec3 p2, float radius, const QueryFilter& filter = {});
     // Colliders touching the sphere, in creation order (valid until the scene changes).
-    std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, LayerMask mask = kDefaultMask,
-                                          TriggerMode triggers = TriggerMode::include,
-                                          const Rigidbody* ignore_body = nullptr);
+    std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, const QueryFilter& filter = {});
     // A ray from a to b; true and the first hit when something is in between.
-    bool segment_cast(Vec3 a, Vec3 b, RaycastHit& hit, LayerMask mask = kDefaultMask,
-                      TriggerMode triggers = TriggerMode::include, const Rigidbody* ignore_body = nullptr);
+    bool segment_cast(Vec3 a, Vec3 b, RaycastHit& hit, const QueryFilter& filter = {});
 
     // Brings Bullet in line with the scene (new colliders, moved transforms).
     void sync();
@@ -103,7 +94,6 @@ public:
     ColliderEntry* collider_at(const btCollisionObject* obj, int child_index) const;
 
 private:
-    struct QueryFilter;
     void discover_level_geometry(World& w);
     void sync_all();
     void sync_fields();

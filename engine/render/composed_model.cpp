@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/error.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
@@ -34,11 +35,11 @@ bool numbers(const nlohmann::json& j, std::size_t min_n, std::size_t max_n, std:
 
 class PartReader {
 public:
-    PartReader(std::string_view path, std::size_t index, const nlohmann::json& j, std::string& error)
+    PartReader(std::string_view path, std::size_t index, const nlohmann::json& j, std::string* error)
         : path_(path), index_(index), j_(j), error_(error) {}
 
     bool fail(std::string_view field, std::string_view why) {
-        error_ = fmt::format("{}: part {}: \"{}\" {}", path_, index_, field, why);
+        set_error(error_, fmt::format("{}: part {}: \"{}\" {}", path_, index_, field, why));
         return false;
     }
     bool text(const char* field, std::string& out, bool required) {
@@ -81,26 +82,26 @@ private:
     std::string_view path_;
     std::size_t index_;
     const nlohmann::json& j_;
-    std::string& error_;
+    std::string* error_;
 };
 
 // Parents before children; false with the offending part's index on an
 // unknown parent or a loop.
-bool order_parts(std::string_view path, std::vector<ModelPartDef>& parts, std::string& error) {
+bool order_parts(std::string_view path, std::vector<ModelPartDef>& parts, std::string* error) {
     std::map<std::string, std::size_t, std::less<>> index;
     for (std::size_t i = 0; i < parts.size(); ++i) index[parts[i].name] = i;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string& parent = parts[i].parent;
         if (parent.empty()) continue;
         if (!index.contains(parent)) {
-            error = fmt::format("{}: part {}: \"parent\" names no part: \"{}\"", path, i, parent);
+            set_error(error, fmt::format("{}: part {}: \"parent\" names no part: \"{}\"", path, i, parent));
             return false;
         }
         // Walk up; more steps than parts means a loop.
         std::size_t at = i;
         for (std::size_t steps = 0; !parts[at].parent.empty(); ++steps) {
             if (steps > parts.size()) {
-                error = fmt::format("{}: part {}: \"parent\" makes a loop through \"{}\"", path, i, parent);
+                set_error(error, fmt::format("{}: part {}: \"parent\" makes a loop through \"{}\"", path, i, parent));
                 return false;
             }
             at = index.find(parts[at].parent)->second;
@@ -120,9 +121,9 @@ bool order_parts(std::string_view path, std::vector<ModelPartDef>& parts, std::s
 
 }  // namespace
 
-std::shared_ptr<const ModelDef> parse_model(std::string_view path, const nlohmann::json& doc, std::string& error) {
+std::shared_ptr<const ModelDef> parse_model(std::string_view path, const nlohmann::json& doc, std::string* error) {
     if (!doc.is_object() || !doc.contains("parts") || !doc["parts"].is_array() || doc["parts"].empty()) {
-        error = fmt::format("{}: \"parts\" must be a non-empty array", path);
+        set_error(error, fmt::format("{}: \"parts\" must be a non-empty array", path));
         return nullptr;
     }
     auto def = std::make_shared<ModelDef>();
@@ -143,7 +144,7 @@ std::shared_ptr<const ModelDef> parse_model(std::string_view path, const nlohman
 }
 
 std::shared_ptr<const ModelDef> load_model(const std::filesystem::path& content_dir, std::string_view path,
-                                           std::string& error) {
+                                           std::string* error) {
     return load_model_file<ModelDef>(content_dir, path, error, parse_model);
 }
 
@@ -160,11 +161,11 @@ void ComposedModel::on_create() {
 bool ComposedModel::build(std::string* error) {
     std::string why;
     const auto fail = [&](std::string msg) {
-        if (error) *error = std::move(msg);
+        set_error(error, std::move(msg));
         return false;
     };
     if (built_) return fail("the model is already built");
-    const auto def = load_model(object().world().config().content_dir, model, why);
+    const auto def = load_model(object().world().config().content_dir, model, &why);
     if (!def) return fail(why);
     built_ = true;
     // Parts are in parent-first order, so each parent already exists.

@@ -40,11 +40,11 @@ struct ModelDef {
 };
 
 // Checks a parsed model file; messages name the file, the part index and the field.
-std::shared_ptr<const ModelDef> parse_model(std::string_view path, const nlohmann::json& doc, std::string& error);
+std::shared_ptr<const ModelDef> parse_model(std::string_view path, const nlohmann::json& doc, std::string* error);
 
 // Loads a model by content path, once per file for the process (failures too).
 std::shared_ptr<const ModelDef> load_model(const std::filesystem::path& content_dir, std::string_view path,
-                                           std::string& error);
+                                           std::string* error);
 
 // On a part object: the size of its unit mesh. Kept off the transform so
 // child parts do not inherit it.

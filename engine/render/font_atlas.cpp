@@ -34,8 +34,7 @@ bool FontAtlas::load_first(const std::vector<std::filesystem::path>& files) {
 
 bool FontAtlas::load(const std::filesystem::path& file) {
     std::string bytes;
-    std::string error;
-    if (!read_content_file(file, bytes, error, kMaxContentBinaryBytes)) return false;
+    if (!read_content_file(file, bytes, nullptr, kMaxContentBinaryBytes)) return false;
     const std::vector<unsigned char> ttf(bytes.begin(), bytes.end());
     stbtt_fontinfo info;
     if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) return false;

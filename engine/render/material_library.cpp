@@ -17,9 +17,10 @@ MaterialLibrary::MaterialLibrary() : fallback_("Default", ShaderKind::lit) {
 
 namespace {
 
-void append_line(std::string& all, const std::string& one) {
-    if (!all.empty() && all.back() != '\n') all += '\n';
-    all += one;
+void append_line(std::string* all, const std::string& one) {
+    if (!all) return;
+    if (!all->empty() && all->back() != '\n') *all += '\n';
+    *all += one;
 }
 
 bool finite_float(const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<float>()); }
@@ -46,7 +47,7 @@ const char* kind_text(PropertyKind k) {
 
 }  // namespace
 
-bool MaterialLibrary::add_from_json(std::string name, const nlohmann::json& j, std::string& error) {
+bool MaterialLibrary::add_from_json(std::string name, const nlohmann::json& j, std::string* error) {
     const std::string where = name;
     return add_from_json(std::move(name), j, where, error);
 }
@@ -54,7 +55,7 @@ bool MaterialLibrary::add_from_json(std::string name, const nlohmann::json& j, s
 // A bad property is reported and left at its default; the material still loads,
 // so one typo does not turn a surface into the fallback grey.
 bool MaterialLibrary::add_from_json(std::string name, const nlohmann::json& j, std::string_view where,
-                                    std::string& error) {
+                                    std::string* error) {
     if (!j.is_object()) {
         append_line(error, fmt::format("{}: a material is a JSON object", where));
         return false;
@@ -96,7 +97,7 @@ bool MaterialLibrary::add_from_json(std::string name, const nlohmann::json& j, s
     return true;
 }
 
-int MaterialLibrary::load_dir(const std::string& dir, std::string& error) {
+int MaterialLibrary::load_dir(const std::string& dir, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return 0;
@@ -105,9 +106,10 @@ int MaterialLibrary::load_dir(const std::string& dir, std::string& error) {
         if (entry.path().extension() != ".json") continue;
         nlohmann::json j;
         std::string why;
-        if (read_json_file(entry.path(), j, why) && add_from_json(entry.path().stem().string(), j, entry.path().string(), why))
+        if (read_json_file(entry.path(), j, &why) &&
+            add_from_json(entry.path().stem().string(), j, entry.path().string(), &why))
             ++loaded;
-        if (!why.empty()) error += why + "\n";
+        if (error && !why.empty()) *error += why + "\n";
     }
     return loaded;
 }

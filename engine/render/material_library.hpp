@@ -18,9 +18,9 @@ public:
     MaterialLibrary();
 
     // Loads every *.json of the directory; `error` collects a line per problem, each naming the file.
-    int load_dir(const std::string& dir, std::string& error);
+    int load_dir(const std::string& dir, std::string* error);
     // False for a non-object; a bad property is reported in `error` and skipped.
-    bool add_from_json(std::string name, const nlohmann::json& j, std::string& error);
+    bool add_from_json(std::string name, const nlohmann::json& j, std::string* error);
     void add(Material m) { materials_[m.name()] = std::move(m); }
 
     // The named material, or the default one.
@@ -31,7 +31,7 @@ public:
     const Material& fallback() const { return fallback_; }
 
 private:
-    bool add_from_json(std::string name, const nlohmann::json& j, std::string_view where, std::string& error);
+    bool add_from_json(std::string name, const nlohmann::json& j, std::string_view where, std::string* error);
 
     std::map<std::string, Material, std::less<>> materials_;
     std::map<std::string, std::string, std::less<>> by_tag_;

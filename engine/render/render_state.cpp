@@ -23,8 +23,8 @@ RenderState::RenderState(World* world, const std::filesystem::path& content_dir)
 void RenderState::load_content(const std::filesystem::path& content_dir) {
     if (content_dir.empty()) return;
     std::string error;
-    materials_.load_dir((content_dir / "materials").string(), error);
-    textures_.load_recipes((content_dir / "textures").string(), quality_level().texture_scale, error);
+    materials_.load_dir((content_dir / "materials").string(), &error);
+    textures_.load_recipes((content_dir / "textures").string(), quality_level().texture_scale, &error);
     if (!error.empty()) log_engine("render content: {}", error);
 }
 

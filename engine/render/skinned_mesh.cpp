@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/error.hpp"
 #include "engine/geometry/primitive.hpp"
 #include "engine/render/model_file_cache.hpp"
 #include "engine/scene/template.hpp"
@@ -21,11 +22,11 @@ namespace {
 class Reader {
 public:
     Reader(std::string_view path, std::string_view kind, std::size_t index, const nlohmann::json& j,
-           std::string& error)
+           std::string* error)
         : path_(path), kind_(kind), index_(index), j_(j), error_(error) {}
 
     bool fail(std::string_view field, std::string_view why) {
-        error_ = fmt::format("{}: {} {}: \"{}\" {}", path_, kind_, index_, field, why);
+        set_error(error_, fmt::format("{}: {} {}: \"{}\" {}", path_, kind_, index_, field, why));
         return false;
     }
     bool object() { return j_.is_object() || fail("", fmt::format("a {} must be an object", kind_)); }
@@ -80,7 +81,7 @@ private:
     std::string_view path_, kind_;
     std::size_t index_;
     const nlohmann::json& j_;
-    std::string& error_;
+    std::string* error_;
 };
 
 bool read_bone(Reader& r, SkinnedBoneDef& b) {
@@ -104,23 +105,23 @@ bool read_part(Reader& r, SkinnedPartDef& p) {
 }
 
 // Bones only name earlier bones as parents, so the list is parent-first and loop-free.
-bool check_bones(std::string_view path, const SkinnedModelDef& def, std::string& error) {
+bool check_bones(std::string_view path, const SkinnedModelDef& def, std::string* error) {
     std::set<std::string, std::less<>> seen;
     for (std::size_t i = 0; i < def.bones.size(); ++i) {
         const SkinnedBoneDef& b = def.bones[i];
         if (!b.parent.empty() && !seen.contains(b.parent)) {
-            error = fmt::format("{}: bone {}: \"parent\" names no earlier bone: \"{}\"", path, i, b.parent);
+            set_error(error, fmt::format("{}: bone {}: \"parent\" names no earlier bone: \"{}\"", path, i, b.parent));
             return false;
         }
         if (!seen.insert(b.name).second) {
-            error = fmt::format("{}: bone {}: \"name\" \"{}\" is used by an earlier bone", path, i, b.name);
+            set_error(error, fmt::format("{}: bone {}: \"name\" \"{}\" is used by an earlier bone", path, i, b.name));
             return false;
         }
     }
     for (std::size_t i = 0; i < def.parts.size(); ++i)
         for (const std::string& name : def.parts[i].bones)
             if (!seen.contains(name)) {
-                error = fmt::format("{}: part {}: \"bones\" names no bone: \"{}\"", path, i, name);
+                set_error(error, fmt::format("{}: part {}: \"bones\" names no bone: \"{}\"", path, i, name));
                 return false;
             }
     return true;
@@ -163,9 +164,9 @@ void SkinnedMeshData::compute_inverse_bind_poses() {
 }
 
 std::shared_ptr<const SkinnedModelDef> parse_skinned_model(std::string_view path, const nlohmann::json& doc,
-                                                           std::string& error) {
+                                                           std::string* error) {
     const auto fail = [&](std::string msg) -> std::shared_ptr<const SkinnedModelDef> {
-        error = fmt::format("{}: {}", path, msg);
+        set_error(error, fmt::format("{}: {}", path, msg));
         return nullptr;
     };
     if (!doc.is_object()) return fail("a skinned model must be an object");
@@ -196,7 +197,7 @@ std::shared_ptr<const SkinnedModelDef> parse_skinned_model(std::string_view path
 }
 
 std::shared_ptr<const SkinnedModelDef> load_skinned_model(const std::filesystem::path& content_dir,
-                                                          std::string_view path, std::string& error) {
+                                                          std::string_view path, std::string* error) {
     return load_model_file<SkinnedModelDef>(content_dir, path, error, parse_skinned_model);
 }
 

@@ -74,10 +74,10 @@ struct SkinnedMeshData {
 
 // Checks a parsed skinned model; messages name the file, the bone or part index and the field.
 std::shared_ptr<const SkinnedModelDef> parse_skinned_model(std::string_view path, const nlohmann::json& doc,
-                                                           std::string& error);
+                                                           std::string* error);
 // Loads by content path, once per file for the process (failures too).
 std::shared_ptr<const SkinnedModelDef> load_skinned_model(const std::filesystem::path& content_dir,
-                                                          std::string_view path, std::string& error);
+                                                          std::string_view path, std::string* error);
 
 // Welds the parts into one mesh and weights every vertex to its nearest bones.
 std::shared_ptr<const SkinnedMeshData> build_skinned_mesh(const SkinnedModelDef& def);

@@ -32,7 +32,7 @@ void SkinnedMeshRenderer::on_disable() { leave_render_list(*this); }
 
 bool SkinnedMeshRenderer::build(std::string* error) {
     std::string why;
-    const auto def = load_skinned_model(object().world().config().content_dir, model, why);
+    const auto def = load_skinned_model(object().world().config().content_dir, model, &why);
     if (!def) {
         if (error) *error = std::move(why);
         return false;

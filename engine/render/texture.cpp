@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/error.hpp"
 #include "engine/scene/content_file.hpp"
-
 
 namespace mf {
 
@@ -21,7 +21,7 @@ bool finite_float(const nlohmann::json& j) { return j.is_number() && std::isfini
 // Optional recipe fields: absent keeps the default; present but unusable is an
 // error naming the field (json::value would throw on a wrong type, and a huge
 // number would overflow the int or float it is read into).
-bool read_whole(const nlohmann::json& recipe, const char* key, int& out, std::string& error) {
+bool read_whole(const nlohmann::json& recipe, const char* key, int& out, std::string* error) {
     const auto it = recipe.find(key);
     if (it == recipe.end()) return true;
     const bool fits = it->is_number_unsigned() ? it->get<std::uint64_t>() <= std::numeric_limits<int>::max()
@@ -30,30 +30,30 @@ bool read_whole(const nlohmann::json& recipe, const char* key, int& out, std::st
                                 it->get<std::int64_t>() <= std::numeric_limits<int>::max()
                           : false;
     if (!fits) {
-        error = fmt::format("field '{}': expected a whole number", key);
+        set_error(error, fmt::format("field '{}': expected a whole number", key));
         return false;
     }
     out = static_cast<int>(it->get<std::int64_t>());
     return true;
 }
 
-bool read_scale(const nlohmann::json& recipe, float& out, std::string& error) {
+bool read_scale(const nlohmann::json& recipe, float& out, std::string* error) {
     const auto it = recipe.find("scale");
     if (it == recipe.end()) return true;
     if (!finite_float(*it) || it->get<float>() <= 0 || it->get<float>() > 1000) {
-        error = "field 'scale': expected a number above 0 and up to 1000";
+        set_error(error, "field 'scale': expected a number above 0 and up to 1000");
         return false;
     }
     out = it->get<float>();
     return true;
 }
 
-bool read_color(const nlohmann::json& recipe, const char* key, Color& out, std::string& error) {
+bool read_color(const nlohmann::json& recipe, const char* key, Color& out, std::string* error) {
     const auto it = recipe.find(key);
     if (it == recipe.end()) return true;
     const nlohmann::json& j = *it;
     if (!j.is_array() || j.size() < 3 || j.size() > 4 || !std::all_of(j.begin(), j.end(), finite_float)) {
-        error = fmt::format("field '{}': expected a colour [r, g, b] or [r, g, b, a]", key);
+        set_error(error, fmt::format("field '{}': expected a colour [r, g, b] or [r, g, b, a]", key));
         return false;
     }
     out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.f};
@@ -181,16 +181,16 @@ Color Texture::get_pixel(int x, int y) const {
 
 TexturePtr create_texture(int width, int height) { return std::make_shared<Texture>(width, height); }
 
-TexturePtr generate_texture(const nlohmann::json& recipe, float size_scale, std::string& error) {
+TexturePtr generate_texture(const nlohmann::json& recipe, float size_scale, std::string* error) {
     Recipe r;
     if (!recipe.is_object() || !recipe.contains("kind") || !recipe["kind"].is_string()) {
-        error = "texture recipe needs a \"kind\"";
+        set_error(error, "texture recipe needs a \"kind\"");
         return nullptr;
     }
     r.kind = recipe["kind"].get<std::string>();
     const Painter paint = painter_for(r.kind);
     if (!paint) {
-        error = "unknown texture kind '" + r.kind + "'";
+        set_error(error, "unknown texture kind '" + r.kind + "'");
         return nullptr;
     }
     if (!read_whole(recipe, "size", r.size, error) || !read_whole(recipe, "seed", r.seed, error) ||
@@ -206,7 +206,7 @@ TexturePtr generate_texture(const nlohmann::json& recipe, float size_scale, std:
     return tex;
 }
 
-int TextureLibrary::load_recipes(const std::string& dir, float size_scale, std::string& error) {
+int TextureLibrary::load_recipes(const std::string& dir, float size_scale, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return 0;
@@ -215,13 +215,13 @@ int TextureLibrary::load_recipes(const std::string& dir, float size_scale, std::
         if (entry.path().extension() != ".json") continue;
         nlohmann::json j;
         std::string why;
-        if (!read_json_file(entry.path(), j, why)) {
-            error += why + "\n";
+        if (!read_json_file(entry.path(), j, &why)) {
+            if (error) *error += why + "\n";
             continue;
         }
-        TexturePtr tex = generate_texture(j, size_scale, why);
+        TexturePtr tex = generate_texture(j, size_scale, &why);
         if (!tex) {
-            error += entry.path().filename().string() + ": " + why + "\n";
+            if (error) *error += entry.path().filename().string() + ": " + why + "\n";
             continue;
         }
         add(entry.path().stem().string(), std::move(tex));

@@ -42,12 +42,12 @@ using TexturePtr = std::shared_ptr<Texture>;
 TexturePtr create_texture(int width, int height);
 
 // kind ∈ noise, bricks, planks, metal, concrete, grass; nullptr (with error) otherwise.
-TexturePtr generate_texture(const nlohmann::json& recipe, float size_scale, std::string& error);
+TexturePtr generate_texture(const nlohmann::json& recipe, float size_scale, std::string* error);
 
 class TextureLibrary {
 public:
     // Reads every *.json recipe in dir; returns the number of textures made.
-    int load_recipes(const std::string& dir, float size_scale, std::string& error);
+    int load_recipes(const std::string& dir, float size_scale, std::string* error);
     void add(std::string name, TexturePtr tex) { textures_[std::move(name)] = std::move(tex); }
     TexturePtr find(std::string_view name) const;
     std::size_t size() const { return textures_.size(); }

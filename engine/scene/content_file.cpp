@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/error.hpp"
+
 namespace mf {
 
 namespace {
@@ -26,24 +28,24 @@ std::string system_message(int err) { return std::generic_category().message(err
 
 }  // namespace
 
-bool read_content_file(const std::filesystem::path& file, std::string& out, std::string& error, std::size_t max_bytes) {
+bool read_content_file(const std::filesystem::path& file, std::string& out, std::string* error, std::size_t max_bytes) {
     // Non-blocking so that opening a FIFO returns at once; it is refused just below.
     Fd f{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (f.fd < 0) {
-        error = fmt::format("{}: cannot be opened: {}", file.string(), system_message(errno));
+        set_error(error, fmt::format("{}: cannot be opened: {}", file.string(), system_message(errno)));
         return false;
     }
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) {
-        error = fmt::format("{}: cannot be read: {}", file.string(), system_message(errno));
+        set_error(error, fmt::format("{}: cannot be read: {}", file.string(), system_message(errno)));
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = fmt::format("{}: not a regular file", file.string());
+        set_error(error, fmt::format("{}: not a regular file", file.string()));
         return false;
     }
     const auto too_big = [&] {
-        error = fmt::format("{}: larger than {} MiB; refused", file.string(), max_bytes >> 20);
+        set_error(error, fmt::format("{}: larger than {} MiB; refused", file.string(), max_bytes >> 20));
         return false;
     };
     if (static_cast<unsigned long long>(st.st_size) > max_bytes) return too_big();
@@ -56,7 +58,7 @@ bool read_content_file(const std::filesystem::path& file, std::string& out, std:
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = fmt::format("{}: cannot be read: {}", file.string(), system_message(errno));
+            set_error(error, fmt::format("{}: cannot be read: {}", file.string(), system_message(errno)));
             return false;
         }
         if (out.size() + static_cast<std::size_t>(n) > max_bytes) return too_big();
@@ -65,14 +67,14 @@ bool read_content_file(const std::filesystem::path& file, std::string& out, std:
     return true;
 }
 
-bool read_json_file(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
+bool read_json_file(const std::filesystem::path& file, nlohmann::json& out, std::string* error) {
     std::string text;
     if (!read_content_file(file, text, error)) return false;
     try {
         out = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         // Syntax errors and numbers no double holds (1e400) alike: the file is not usable JSON.
-        error = file.string() + ": not valid JSON: " + e.what();
+        set_error(error, file.string() + ": not valid JSON: " + e.what());
         return false;
     }
     return true;

@@ -16,10 +16,10 @@ inline constexpr std::size_t kMaxContentTextBytes = std::size_t{16} << 20;
 inline constexpr std::size_t kMaxContentBinaryBytes = std::size_t{64} << 20;
 
 // The whole file into out; false with a message naming the file otherwise.
-bool read_content_file(const std::filesystem::path& file, std::string& out, std::string& error,
+bool read_content_file(const std::filesystem::path& file, std::string& out, std::string* error,
                        std::size_t max_bytes = kMaxContentTextBytes);
 
 // Reads and parses a whole JSON content file; false with a message naming the file on failure.
-bool read_json_file(const std::filesystem::path& file, nlohmann::json& out, std::string& error);
+bool read_json_file(const std::filesystem::path& file, nlohmann::json& out, std::string* error);
 
 }  // namespace mf

@@ -22,7 +22,7 @@ std::shared_ptr<const Template> TemplateCache::load(std::string_view path, std::
     nlohmann::json doc;
     if (!is_safe_path(path)) {
         err = std::string(path) + ": template paths are relative paths inside the content directory";
-    } else if (read_json_file(content_dir_ / std::string(path), doc, err)) {
+    } else if (read_json_file(content_dir_ / std::string(path), doc, &err)) {
         if (!doc.is_object() || !doc.contains("root") || !doc["root"].is_object()) {
             err = std::string(path) + ": a template file is an object with a \"root\" object";
         } else {

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/error.hpp"
 #include "engine/core/log.hpp"
 
 namespace mf {
@@ -186,7 +187,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, std::string*
         return give_up(fmt::format("profile {} is a symbolic link; the game uses only a plain file there", path));
     }
     std::string why;
-    Connect result = store->connect(why);
+    Connect result = store->connect(&why);
     if (result == Connect::damaged) {
         store->disconnect(true);
         store->mirror_.clear();
@@ -199,7 +200,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, std::string*
         log_engine("settings: {}", note);
         if (message) *message = note;
         why.clear();
-        result = store->connect(why);
+        result = store->connect(&why);
     }
     if (result != Connect::ok) {
         store->disconnect(false);
@@ -208,14 +209,14 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, std::string*
     return store;
 }
 
-SqliteStore::Connect SqliteStore::connect(std::string& why) {
+SqliteStore::Connect SqliteStore::connect(std::string* error) {
     sqlite3* raw = nullptr;
     // No-follow as well as the check in open(): a link made in between is refused too.
     const int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                                    nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) {
-        why = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        set_error(error, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
         return Connect::failed;
     }
     sqlite3* const db = db_.get();
@@ -227,7 +228,7 @@ SqliteStore::Connect SqliteStore::connect(std::string& why) {
     if (ec) log_engine("settings: cannot set mode 0600 on {}: {}", file_.string(), ec.message());
 
     if (sqlite3_db_readonly(db, "main") == 1) {
-        why = "the file is read-only";
+        set_error(error, "the file is read-only");
         return Connect::failed;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -247,7 +248,7 @@ SqliteStore::Connect SqliteStore::connect(std::string& why) {
             }
         }
         if (code == SQLITE_DONE) return Connect::ok;
-        why = fmt::format("{}: {}", step, sqlite3_errmsg(db));
+        set_error(error, fmt::format("{}: {}", step, sqlite3_errmsg(db)));
         return is_damage(code) || (schema_step && (code & 0xff) == SQLITE_ERROR) ? Connect::damaged
                                                                                  : Connect::failed;
     };
@@ -258,7 +259,7 @@ SqliteStore::Connect SqliteStore::connect(std::string& why) {
     std::string check;
     if (const Connect c = run("PRAGMA integrity_check", "reading the file", false, &check); c != Connect::ok) return c;
     if (check != "ok") {
-        why = fmt::format("integrity check: {}", check);
+        set_error(error, fmt::format("integrity check: {}", check));
         return Connect::damaged;
     }
     std::string existing;
@@ -268,11 +269,11 @@ SqliteStore::Connect SqliteStore::connect(std::string& why) {
         return c;
     }
     if (!existing.empty() && existing != "table") {
-        why = fmt::format("'prefs' is a {}, not a table", existing);
+        set_error(error, fmt::format("'prefs' is a {}, not a table", existing));
         return Connect::damaged;
     }
     if (!existing.empty()) {
-        if (const Connect c = prepare_statements(why); c != Connect::ok) return c;
+        if (const Connect c = prepare_statements(error); c != Connect::ok) return c;
     }
 
     std::string mode;
@@ -282,20 +283,20 @@ SqliteStore::Connect SqliteStore::connect(std::string& why) {
     if (const Connect c = run("PRAGMA synchronous=NORMAL", "synchronous", false); c != Connect::ok) return c;
     if (existing.empty()) {
         if (const Connect c = run(kCreateTable, "create table", true); c != Connect::ok) return c;
-        if (const Connect c = prepare_statements(why); c != Connect::ok) return c;
+        if (const Connect c = prepare_statements(error); c != Connect::ok) return c;
     }
-    return load_rows(why);
+    return load_rows(error);
 }
 
 // Also the layout check for an existing table: these fail to prepare unless
 // prefs has our columns and a unique key.
-SqliteStore::Connect SqliteStore::prepare_statements(std::string& why) {
+SqliteStore::Connect SqliteStore::prepare_statements(std::string* error) {
     for (auto [sql, target] : {std::pair{kUpsert, &upsert_}, std::pair{kDeleteAll, &delete_all_}}) {
         sqlite3_stmt* raw_stmt = nullptr;
         const int rc = sqlite3_prepare_v2(db_.get(), sql, -1, &raw_stmt, nullptr);
         target->reset(raw_stmt);
         if (rc != SQLITE_OK) {
-            why = fmt::format("unusable table layout: {}", sqlite3_errmsg(db_.get()));
+            set_error(error, fmt::format("unusable table layout: {}", sqlite3_errmsg(db_.get())));
             return is_damage(rc) || (rc & 0xff) == SQLITE_ERROR ? Connect::damaged : Connect::failed;
         }
     }
@@ -306,23 +307,23 @@ SqliteStore::Connect SqliteStore::prepare_statements(std::string& why) {
     const StmtPtr extra(raw_stmt);
     if (rc == SQLITE_OK) rc = sqlite3_step(extra.get());
     if (rc == SQLITE_ROW) {
-        why = fmt::format("unusable table layout: column '{}' must be filled", text_column(extra.get(), 0));
+        set_error(error, fmt::format("unusable table layout: column '{}' must be filled", text_column(extra.get(), 0)));
         return Connect::damaged;
     }
     if (rc != SQLITE_DONE) {
-        why = fmt::format("reading the table layout: {}", sqlite3_errmsg(db_.get()));
+        set_error(error, fmt::format("reading the table layout: {}", sqlite3_errmsg(db_.get())));
         return is_damage(rc) ? Connect::damaged : Connect::failed;
     }
     return Connect::ok;
 }
 
-SqliteStore::Connect SqliteStore::load_rows(std::string& why) {
+SqliteStore::Connect SqliteStore::load_rows(std::string* error) {
     sqlite3* const db = db_.get();
     sqlite3_stmt* raw_stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, kSelectAll, -1, &raw_stmt, nullptr);
     const StmtPtr select(raw_stmt);
     if (rc != SQLITE_OK) {
-        why = fmt::format("unusable table layout: {}", sqlite3_errmsg(db));
+        set_error(error, fmt::format("unusable table layout: {}", sqlite3_errmsg(db)));
         return is_damage(rc) || (rc & 0xff) == SQLITE_ERROR ? Connect::damaged : Connect::failed;
     }
     sqlite3_stmt* const s = select.get();
@@ -348,7 +349,7 @@ SqliteStore::Connect SqliteStore::load_rows(std::string& why) {
         mirror_.load(std::move(key), std::move(*value));
     }
     if (rc == SQLITE_DONE) return Connect::ok;
-    why = fmt::format("reading values: {}", sqlite3_errmsg(db));
+    set_error(error, fmt::format("reading values: {}", sqlite3_errmsg(db)));
     return is_damage(rc) ? Connect::damaged : Connect::failed;
 }
 
@@ -361,14 +362,14 @@ void SqliteStore::disconnect(bool keep_wal) {
     db_.reset();
 }
 
-int SqliteStore::upsert(std::string_view key, const PrefValue& value, std::string& error) {
+int SqliteStore::upsert(std::string_view key, const PrefValue& value, std::string* error) {
     sqlite3_stmt* const s = upsert_.get();
     if (!s) {
-        error = "the profile is closed";
+        set_error(error, "the profile is closed");
         return SQLITE_MISUSE;
     }
     if (key.size() > INT_MAX) {
-        error = "key too long";
+        set_error(error, "key too long");
         return SQLITE_TOOBIG;
     }
     // Bound, never spliced: keys and values are arbitrary player-facing text.
@@ -388,9 +389,9 @@ int SqliteStore::upsert(std::string_view key, const PrefValue& value, std::strin
     }
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(s);
-        if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_.get());
+        if (rc != SQLITE_DONE) set_error(error, sqlite3_errmsg(db_.get()));
     } else {
-        error = sqlite3_errstr(rc);
+        set_error(error, sqlite3_errstr(rc));
     }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
@@ -399,10 +400,10 @@ int SqliteStore::upsert(std::string_view key, const PrefValue& value, std::strin
 
 bool SqliteStore::save_row(std::string_view key, const PrefValue& value) {
     std::string error;
-    int rc = upsert(key, value, error);
+    int rc = upsert(key, value, &error);
     if (rc != SQLITE_DONE && (is_damage(rc) || refuses_our_writes(rc)) && start_fresh_file(error)) {
         error.clear();
-        rc = upsert(key, value, error);
+        rc = upsert(key, value, &error);
     }
     if (rc == SQLITE_DONE) return true;
     log_once(fmt::format("settings.write:{}:{}", file_.string(), key),
@@ -426,15 +427,14 @@ bool SqliteStore::start_fresh_file(const std::string& why) {
         return false;
     }
     std::string reason;
-    if (connect(reason) != Connect::ok) {
+    if (connect(&reason) != Connect::ok) {
         disconnect(false);
         log_engine("settings: profile {} became unusable ({}); moved it to {} but cannot start a fresh one: {}", path,
                    why, moved.string(), reason);
         return false;
     }
     const StoreStatus saved = mirror_.resave_all([this](std::string_view key, const PrefValue& value) {
-        std::string error;
-        return upsert(key, value, error) == SQLITE_DONE;
+        return upsert(key, value, nullptr) == SQLITE_DONE;
     });
     log_engine("settings: profile {} became unusable ({}); moved it to {} and saved this run's values in a fresh "
                "profile{}",

@@ -68,12 +68,12 @@ private:
 
     enum class Connect { ok, damaged, failed };
 
-    Connect connect(std::string& why);
-    Connect prepare_statements(std::string& why);
-    Connect load_rows(std::string& why);
+    Connect connect(std::string* error);
+    Connect prepare_statements(std::string* error);
+    Connect load_rows(std::string* error);
     void disconnect(bool keep_wal);
     // One bound upsert; the SQLite result code, with its message in error.
-    int upsert(std::string_view key, const PrefValue& value, std::string& error);
+    int upsert(std::string_view key, const PrefValue& value, std::string* error);
     bool save_row(std::string_view key, const PrefValue& value);
     bool start_fresh_file(const std::string& why);
     PrefMirror::Writer writer();

@@ -175,7 +175,8 @@ void AI::on_first_frame() {
     // A scene without the registry still plays: NPCs then only fight the player.
     if (!NPCRegistryComponent && !missing_registry_logged_) {
         missing_registry_logged_ = true;
-        mf::log_once("AI.registry", "AI: the scene has no \"NPC Manager\" with an NPCRegistry; NPCs only go for a player they hear or hunt");
+        mf::log_game_once("AI.registry", "AI: the scene has no \"NPC Manager\" with an NPCRegistry; NPCs only go "
+                                         "for a player they hear or hunt");
     }
     if (const mf::Camera* cam = mf::main_camera(mf::world())) {
         if (const CameraControl* control = cam->object().get<CameraControl>()) playerObj = control->playerObj;

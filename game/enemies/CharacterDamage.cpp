@@ -111,7 +111,7 @@ void CharacterDamage::ApplyDamage(float damage, mf::Vec3 attackDir, mf::Vec3 att
                                   mf::Handle<mf::Rigidbody> hitBody, float bodyForce) {
     if (hitPoints <= 0) return;
     if (!std::isfinite(damage)) {
-        mf::log_once("CharacterDamage.damage", "CharacterDamage: a non-finite damage was ignored");
+        mf::log_game_once("CharacterDamage.damage", "CharacterDamage: a non-finite damage was ignored");
         return;
     }
     AI* ai = AIComponent.get();

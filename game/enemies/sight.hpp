@@ -21,7 +21,7 @@ inline bool in_hierarchy(const mf::SceneObject* o, const mf::SceneObject* root) 
 }
 
 inline std::vector<mf::RaycastHit> sight_hits(mf::Vec3 from, mf::Vec3 dir, float distance, mf::LayerMask mask) {
-    return mf::physics().ray_cast_all(from, dir, distance, mask, mf::TriggerMode::exclude);
+    return mf::physics().ray_cast_all(from, dir, distance, {.mask = mask, .triggers = mf::TriggerMode::exclude});
 }
 
 }  // namespace game

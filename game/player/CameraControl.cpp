@@ -115,8 +115,8 @@ float CameraControl::safe_divisor(float s) {
 }
 
 float CameraControl::AdjustLineOfSight(mf::Vec3 target, mf::Vec3 dir) {
-    if (mf::physics().sphere_cast(target, sphereSizeTpCol, dir, zoomDistance, hit, clipMask,
-                                  mf::TriggerMode::exclude))
+    if (mf::physics().sphere_cast(target, sphereSizeTpCol, dir, zoomDistance, hit,
+                                  {.mask = clipMask, .triggers = mf::TriggerMode::exclude}))
         return hit.distance - zoomDistance + rayTestPadding;
     return 0.f;
 }
@@ -135,7 +135,7 @@ void CameraControl::on_first_frame() {
 void CameraControl::find_references() {
     mf::SceneObject* player = playerObj.get();
     if (!player) {
-        mf::log_once("CameraControl.playerObj", "CameraControl: playerObj is not set; the camera stays put");
+        mf::log_game_once("CameraControl.playerObj", "CameraControl: playerObj is not set; the camera stays put");
         return;
     }
     playerObjTransform = player->handle();

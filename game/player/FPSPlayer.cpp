@@ -236,7 +236,7 @@ WeaponBehavior* FPSPlayer::weapon() const {
 void FPSPlayer::report_missing(int what) {
     if (missing_logged_[what]) return;
     missing_logged_[what] = true;
-    mf::log(missing_text[what]);
+    mf::log_game("{}", missing_text[what]);
 }
 
 void FPSPlayer::play_once(const mf::Handle<mf::AudioSource>& source, const mf::AssetRef& clip) {
@@ -907,7 +907,8 @@ void FPSPlayer::place_reticle() {
     if (((look && look->dzAiming) || raycastCrosshair) && w && !w->unarmed && cam) {
         const mf::Vec3 origin = camObj->transform().position();
         mf::Vec3 aim;
-        if (mf::physics().ray_cast(origin, w->weaponLookDirection, 100.f, hit, rayMask, mf::TriggerMode::exclude)) {
+        if (mf::physics().ray_cast(origin, w->weaponLookDirection, 100.f, hit,
+                                   {.mask = rayMask, .triggers = mf::TriggerMode::exclude})) {
             aim = hit.point;
         } else {
             const WeaponPivot* pivot = WeaponPivotComponent.get();

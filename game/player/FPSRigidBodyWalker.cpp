@@ -21,8 +21,6 @@ namespace game {
 
 namespace {
 
-constexpr mf::TriggerMode kSolid = mf::TriggerMode::exclude;
-
 float now_f() { return static_cast<float>(mf::now()); }
 
 // How long after being put somewhere the body may still duck under a roof it
@@ -253,9 +251,9 @@ void FPSRigidBodyWalker::on_first_frame() {
     FootstepsComponent = self.get<Footsteps>();
     ready_ = CameraObj && capsule && rigidbody && InputComponent;
     if (!ready_) {
-        mf::log_once("walker-refs:" + self.path(),
-                     "FPSRigidBodyWalker on " + self.path() +
-                         " needs a camera object, a capsule, a rigid body and an InputControl; it stays still");
+        mf::log_game_once("walker-refs:" + self.path(),
+                          "FPSRigidBodyWalker on " + self.path() +
+                              " needs a camera object, a capsule, a rigid body and an InputControl; it stays still");
         return;
     }
     SmoothMouseLookComponent = CameraObj->get<SmoothMouseLook>();
@@ -336,10 +334,14 @@ void FPSRigidBodyWalker::play_weapon_jump(bool land) const {
     else pivot->PlayJumpAnim();
 }
 
+mf::QueryFilter FPSRigidBodyWalker::solid() const {
+    return {.mask = clipMask, .triggers = mf::TriggerMode::exclude, .ignore_body = rigidbody.get()};
+}
+
 bool FPSRigidBodyWalker::ground_sweep(float length, mf::RaycastHit& hit) const {
     const float radius = capsule ? capsule->radius : 0.5f;
     return mf::physics().capsule_cast(p1, p1 + upVec * (0.8f * radius), capsuleCheckRadius, -upVec, length, hit,
-                                      clipMask, kSolid, rigidbody.get());
+                                      solid());
 }
 
 // ---- Each frame --------------------------------------------------------------
@@ -366,12 +368,12 @@ FPSRigidBodyWalker::Clearance FPSRigidBodyWalker::clearance() const {
     const mf::Vec3 a{pos.x, capsule_bottom() + r + 0.1f, pos.z};
     const mf::Vec3 b = a + upVec * (standingCapsuleheight - 0.1f - 2 * r);
     mf::PhysicsWorld& phys = mf::physics();
-    const mf::Rigidbody* self = rigidbody.get();
+    const mf::QueryFilter solid_only = solid();
     Clearance c;
-    c.stand = !phys.overlap_capsule_any(a, b, 0.9f * r, clipMask, kSolid, self);
-    c.stand_from_crouch = !phys.overlap_capsule_any(pos + upVec * 0.75f, b, 0.9f * r, clipMask, kSolid, self);
+    c.stand = !phys.overlap_capsule_any(a, b, 0.9f * r, solid_only);
+    c.stand_from_crouch = !phys.overlap_capsule_any(pos + upVec * 0.75f, b, 0.9f * r, solid_only);
     c.crouch_from_prone =
-        !phys.overlap_capsule_any(a, a + upVec * (crouchingCapsuleHeight - 0.1f - 2 * r), r, clipMask, kSolid, self);
+        !phys.overlap_capsule_any(a, a + upVec * (crouchingCapsuleHeight - 0.1f - 2 * r), r, solid_only);
     return c;
 }
 
@@ -579,7 +581,7 @@ void FPSRigidBodyWalker::drive_input(const InputControl& in, const FPSPlayer* pl
     const mf::Vec3 forward = object().transform().forward();
     mf::RaycastHit wall;
     const bool hit = mf::physics().capsule_cast(sweepBase, sweepHeight, 0.45f * r, forward, capsuleCastDist, wall,
-                                                clipMask, kSolid, rigidbody.get());
+                                                solid());
     const bool blocking =
         hit && !climbing && (wall.collider && !wall.collider->is_trigger) &&
         ((!wall.body && grounded) || now_f() - airTime < 0.5f);
@@ -787,7 +789,7 @@ void FPSRigidBodyWalker::update_lean(const InputControl& in, bool alive) {
             const float reach = leanDistance * leanFactorAmt;
             mf::RaycastHit hit;
             if (!mf::physics().capsule_cast(leanCheckPos, leanCheckPos2, 0.8f * r, tr.right() * side, reach, hit,
-                                            clipMask, kSolid, rigidbody.get()))
+                                            solid()))
                 leanAmt = side * reach;
         }
     }
@@ -861,12 +863,12 @@ void FPSRigidBodyWalker::update_ground() {
 void FPSRigidBodyWalker::update_slope() {
     const mf::Vec3 pos = object().transform().position();
     mf::PhysicsWorld& phys = mf::physics();
-    if (!phys.ray_cast(pos, -upVec, rayCastHeight, rayHit, clipMask, kSolid, rigidbody.get())) return;
+    if (!phys.ray_cast(pos, -upVec, rayCastHeight, rayHit, solid())) return;
     if (tilt_deg(rayHit.normal) > static_cast<float>(slopeLimit) && !inWater) {
         const mf::Vec3 flat{moveDirection.x, 0.f, moveDirection.z};
         const mf::Vec3 origin = pos + mf::normalized(flat) * capsuleCheckRadius;
         // Near a ledge the second ray can find nothing: then the slope does not rise ahead.
-        rayTooSteep = phys.ray_cast(origin, -upVec, rayCastHeight, hit2, clipMask, kSolid, rigidbody.get()) &&
+        rayTooSteep = phys.ray_cast(origin, -upVec, rayCastHeight, hit2, solid()) &&
                       hit2.point.y >= rayHit.point.y;
     } else {
         rayTooSteep = false;

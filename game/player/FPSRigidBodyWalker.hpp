@@ -246,6 +246,8 @@ private:
 
     float capsule_bottom() const;
     float body_height() const;
+    // Queries see the clip-mask layers, skip triggers and the player's own body.
+    mf::QueryFilter solid() const;
     bool ground_sweep(float length, mf::RaycastHit& hit) const;
     void play_sound(const mf::AssetRef& clip, float volume = 1) const;
     void restart_camera_clip(const char* name) const;

@@ -16,8 +16,8 @@ mf::SettingsStore& store() { return mf::prefs(); }
 namespace {
 bool report(std::string_view key, mf::StoreStatus s) {
     if (s == mf::StoreStatus::ok) return true;
-    mf::log_once(std::string("profile-write:") + std::string(key),
-                 fmt::format("profile: writing '{}' failed; the value is kept in memory and retried", key));
+    mf::log_game_once(std::string("profile-write:") + std::string(key),
+                      fmt::format("profile: writing '{}' failed; the value is kept in memory and retried", key));
     return false;
 }
 }  // namespace

@@ -126,8 +126,7 @@ void PlayerWeapons::on_first_frame() {
     const int fallback = in_range(backupWeapon) ? backupWeapon : 0;
     firstWeapon = PlayerPref::primarygun + 2;
     if (!in_range(firstWeapon)) {
-        mf::log("weapons: primary gun " + std::to_string(PlayerPref::primarygun) + " is not carried; using weapon " +
-                std::to_string(fallback));
+        mf::log_game("weapons: primary gun {} is not carried; using weapon {}", PlayerPref::primarygun, fallback);
         firstWeapon = fallback;
     }
     PlayerPref::CurrentGunIndex = firstWeapon;
@@ -135,7 +134,7 @@ void PlayerWeapons::on_first_frame() {
     const int second = PlayerPref::secondarygun + 2;
     if (WeaponBehavior* w = weapon_at(second)) w->haveWeapon = true;
     else
-        mf::log("weapons: secondary gun " + std::to_string(PlayerPref::secondarygun) + " is not carried");
+        mf::log_game("weapons: secondary gun {} is not carried", PlayerPref::secondarygun);
 
     cache_references();
     CurrentWeaponBehaviorComponent = weapon_at(firstWeapon);

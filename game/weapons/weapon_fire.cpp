@@ -43,7 +43,7 @@ double audio_clock() {
 // The shot ray: nearest hit on the mask, triggers included (a hit on a
 // trigger still gets its impact but no mark).
 bool shot_ray(mf::Vec3 from, mf::Vec3 dir, float length, mf::LayerMask mask, mf::RaycastHit& hit) {
-    return mf::physics().ray_cast(from, dir, length, hit, mask, mf::TriggerMode::include);
+    return mf::physics().ray_cast(from, dir, length, hit, {mask});
 }
 
 }  // namespace
@@ -256,8 +256,9 @@ void WeaponBehavior::melee_test(mf::Vec3 cam_pos, mf::Vec3 cam_fwd, bool quick) 
     }
     const mf::Rigidbody* own_body = wk ? wk->rigidbody.get() : nullptr;
     mf::RaycastHit hit;
-    if (mf::physics().sphere_cast(cam_pos, radius, dir, reach, hit, bulletMask, mf::TriggerMode::include, own_body) ||
-        mf::physics().ray_cast(cam_pos, dir, rangeAmt, hit, bulletMask, mf::TriggerMode::include, own_body))
+    const mf::QueryFilter filter{.mask = bulletMask, .ignore_body = own_body};
+    if (mf::physics().sphere_cast(cam_pos, radius, dir, reach, hit, filter) ||
+        mf::physics().ray_cast(cam_pos, dir, rangeAmt, hit, filter))
         HitObject(hit, direction, false);
 }
 

@@ -132,8 +132,8 @@ TEST(Runner, ListComponentsPrintsOneJsonDocument) {
 class SessionTest : public ::testing::Test {
 protected:
     SessionTest() : content_("session_content") { content_.write("scenes/splash.json", kEmptyScene); }
-    void SetUp() override { mf::Log::instance().set_engine_to_stderr(false); }
-    void TearDown() override { mf::Log::instance().set_engine_to_stderr(true); }
+    void SetUp() override { mf::Log::instance().set_diagnostics_to_stderr(false); }
+    void TearDown() override { mf::Log::instance().set_diagnostics_to_stderr(true); }
 
     mf::app::Options options() const {
         mf::app::Options o;

@@ -207,7 +207,7 @@ TEST_F(MissionTest, RefusedRewardWriteStillFinishesTheResultPanel) {
     EXPECT_EQ(mf::time_scale(), 0.f);
     EXPECT_EQ(PlayerPref::TotalDoller, 32);
     EXPECT_EQ(text("HUD/Gamecompleted/Balance/Value"), "32");
-    EXPECT_TRUE(log.contains("writing 'TotalDoller' failed"));
+    EXPECT_TRUE(log.contains("[game] profile: writing 'TotalDoller' failed"));
     EXPECT_EQ(store().get_int(keys::TotalDoller), 32);
     store().flush();
     EXPECT_EQ(store().dirty_count(), 0u);

@@ -19,6 +19,7 @@
 #include "engine/audio/audio_types.hpp"
 #include "engine/audio/openal_backend.hpp"
 #include "engine/audio/sound_recipe.hpp"
+#include "engine/core/error.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
@@ -72,12 +73,16 @@ struct Heard {
     double rms() const { return (rms(0) + rms(channels - 1)) / 2; }
 };
 
-bool read_heard(const fs::path& file, Heard& out, std::string& why) {
+bool read_heard(const fs::path& file, Heard& out, std::string* error) {
+    const auto fail = [error](const char* why) {
+        set_error(error, why);
+        return false;
+    };
     std::ifstream in(file, std::ios::binary);
     const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto u16 = [&](std::size_t at) { return static_cast<unsigned>(b[at] | b[at + 1] << 8); };
     const auto u32 = [&](std::size_t at) { return static_cast<std::size_t>(u16(at) | u16(at + 2) << 16); };
-    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF") return why = "not RIFF", false;
+    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF") return fail("not RIFF");
     int bits = 0;
     for (std::size_t at = 12; at + 8 <= b.size();) {
         const std::string tag(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4);
@@ -86,22 +91,22 @@ bool read_heard(const fs::path& file, Heard& out, std::string& why) {
             out.channels = static_cast<int>(u16(at + 10));
             bits = static_cast<int>(u16(at + 22));
             const unsigned format = u16(at + 8) == 0xFFFE ? u16(at + 8 + 24) : u16(at + 8);
-            if (format != 1 || bits != 16) return why = "not 16-bit PCM", false;
+            if (format != 1 || bits != 16) return fail("not 16-bit PCM");
         } else if (tag == "data") {
-            if (out.channels < 1) return why = "data before fmt", false;
+            if (out.channels < 1) return fail("data before fmt");
             for (std::size_t i = 0; i + 1 < size; i += 2)
                 out.samples.push_back(static_cast<std::int16_t>(u16(at + 8 + i)));
             return true;
         }
         at += 8 + size + (size & 1);
     }
-    return why = "no data chunk", false;
+    return fail("no data chunk");
 }
 
 class OpenAlTest : public ::testing::Test {
 protected:
     OpenAlTest() : world_(make_config()), audio_(world_.add_subsystem<AudioSystem>()) {
-        Log::instance().set_engine_to_stderr(false);
+        Log::instance().set_diagnostics_to_stderr(false);
         SoundRecipe tone;
         tone.parts.push_back(SoundPart{});
         tone.parts.back().wave = Wave::square;
@@ -112,7 +117,7 @@ protected:
         SceneObject& cam = world_.create_object("Main Camera");
         cam.add_component<Camera>();
     }
-    ~OpenAlTest() override { Log::instance().set_engine_to_stderr(true); }
+    ~OpenAlTest() override { Log::instance().set_diagnostics_to_stderr(true); }
 
     static World::Config make_config() {
         wave_output();
@@ -147,7 +152,7 @@ protected:
         audio_.use_null_backend();
         Heard heard;
         std::string why;
-        EXPECT_TRUE(read_heard(wave_output(), heard, why)) << why;
+        EXPECT_TRUE(read_heard(wave_output(), heard, &why)) << why;
         EXPECT_EQ(heard.channels, 2);
         return heard;
     }

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 SoundRecipe recipe_from(const std::string& text) {
     SoundRecipe r;
     std::string error;
-    EXPECT_TRUE(parse_recipe(nlohmann::json::parse(text), "test", r, error)) << error;
+    EXPECT_TRUE(parse_recipe(nlohmann::json::parse(text), "test", r, &error)) << error;
     return r;
 }
 
@@ -159,7 +159,7 @@ TEST(SoundRecipes, ProblemsNameTheFileAndTheField) {
                                                            c.body + "}}");
         AudioClips clips;
         std::string error;
-        EXPECT_FALSE(clips.load_recipes(file, error));
+        EXPECT_FALSE(clips.load_recipes(file, &error));
         EXPECT_NE(error.find(file.string()), std::string::npos) << error;
         EXPECT_NE(error.find(std::string(c.field) + ":"), std::string::npos) << error;
         // One bad recipe does not take the rest of the file with it.
@@ -180,7 +180,7 @@ TEST(SoundClips, WavRoundTripKeepsSamplesAndFormat) {
         const auto bytes = encode_wav(clip);
         ClipData back;
         std::string error;
-        ASSERT_TRUE(parse_wav(bytes, back, error)) << error;
+        ASSERT_TRUE(parse_wav(bytes, back, &error)) << error;
         EXPECT_EQ(back.sample_rate, clip.sample_rate);
         EXPECT_EQ(back.channels, clip.channels);
         EXPECT_EQ(back.samples, clip.samples);
@@ -196,7 +196,7 @@ TEST(SoundClips, WavParserRefusesWhatItCannotRead) {
     for (const auto& bytes : {eight_bit, junk}) {
         ClipData out;
         std::string error;
-        EXPECT_FALSE(parse_wav(bytes, out, error));
+        EXPECT_FALSE(parse_wav(bytes, out, &error));
         EXPECT_FALSE(error.empty());
     }
 }
@@ -215,7 +215,7 @@ TEST(SoundClips, FolderLoadsTablesRecipesAndFilesWithSamplesWinning) {
 
     AudioClips clips;
     std::string error;
-    EXPECT_FALSE(clips.load_folder(dir.path(), error));
+    EXPECT_FALSE(clips.load_folder(dir.path(), &error));
     EXPECT_NE(error.find("broken.ogg"), std::string::npos) << error;
 
     EXPECT_NEAR(clips.info("beep").length, 0.25f, 1e-3);
@@ -235,7 +235,7 @@ TEST(SoundClips, GameSoundsAllLoad) {
     AudioClips clips;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(clips.load_folder(dir, error)) << error;
+    ASSERT_TRUE(clips.load_folder(dir, &error)) << error;
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     RecordProperty("load_ms", std::to_string(ms));
     const char* names[] = {

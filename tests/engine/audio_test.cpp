@@ -25,12 +25,12 @@ using State = AudioSource::State;
 class AudioTest : public ::testing::Test {
 protected:
     AudioTest() : world_(make_world(content_)), audio_(world_.add_subsystem<AudioSystem>()) {
-        Log::instance().set_engine_to_stderr(false);
+        Log::instance().set_diagnostics_to_stderr(false);
         Log::instance().reset_once_keys();
         audio_.clips().add("music", 10);
         audio_.clips().add("shot", 0.5f);
     }
-    ~AudioTest() override { Log::instance().set_engine_to_stderr(true); }
+    ~AudioTest() override { Log::instance().set_diagnostics_to_stderr(true); }
 
     static World::Config make_world(const test::TempDir& content) {
         register_audio_types();
@@ -225,7 +225,7 @@ TEST_F(AudioTest, WritingTheClipFieldDirectlyAlsoStopsTheMainVoice) {
     src.play();
     src.play_one_shot({"shot"});
     std::string error;
-    ASSERT_TRUE(set_field_from_text(src, "clip", "\"other\"", error)) << error;
+    ASSERT_TRUE(set_field_from_text(src, "clip", "\"other\"", &error)) << error;
     frames(1);
     EXPECT_FALSE(src.is_playing());
     EXPECT_EQ(src.one_shots().size(), 1u);
@@ -445,11 +445,11 @@ TEST_F(AudioTest, OneShotsAndSchedulesAreRecordedWithTheAudioTime) {
 TEST_F(AudioTest, RolloffAndPanComeFromSceneData) {
     AudioSource& src = make_source();
     std::string error;
-    ASSERT_TRUE(set_field_from_text(src, "rolloff", "\"Linear\"", error)) << error;
-    ASSERT_TRUE(set_field_from_text(src, "stereo_pan", "-0.5", error)) << error;
+    ASSERT_TRUE(set_field_from_text(src, "rolloff", "\"Linear\"", &error)) << error;
+    ASSERT_TRUE(set_field_from_text(src, "stereo_pan", "-0.5", &error)) << error;
     EXPECT_EQ(src.rolloff, Rolloff::linear);
     EXPECT_FLOAT_EQ(src.stereo_pan, -0.5f);
-    EXPECT_FALSE(set_field_from_text(src, "rolloff", "\"Cubic\"", error));
+    EXPECT_FALSE(set_field_from_text(src, "rolloff", "\"Cubic\"", &error));
     EXPECT_EQ(src.rolloff, Rolloff::linear);
 }
 

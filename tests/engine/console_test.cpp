@@ -111,8 +111,8 @@ protected:
         mf::add_engine_commands(console_);
     }
 
-    void SetUp() override { mf::Log::instance().set_engine_to_stderr(false); }
-    void TearDown() override { mf::Log::instance().set_engine_to_stderr(true); }
+    void SetUp() override { mf::Log::instance().set_diagnostics_to_stderr(false); }
+    void TearDown() override { mf::Log::instance().set_diagnostics_to_stderr(true); }
 
     Outcome run(std::string_view line) {
         std::ostringstream out, err;

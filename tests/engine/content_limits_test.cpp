@@ -30,7 +30,7 @@ using mf::World;
 class ContentLimits : public ::testing::Test {
 protected:
     void SetUp() override {
-        mf::Log::instance().set_engine_to_stderr(false);
+        mf::Log::instance().set_diagnostics_to_stderr(false);
         mf::Log::instance().reset_once_keys();
         dir_.make_dir("scenes");
         dir_.make_dir("templates");
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         world_.reset();
-        mf::Log::instance().set_engine_to_stderr(true);
+        mf::Log::instance().set_diagnostics_to_stderr(true);
     }
     void write(const std::string& rel, const std::string& text) const { dir_.write(rel, text); }
 

@@ -168,7 +168,7 @@ class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
         register_lifecycle_types();
-        Log::instance().set_engine_to_stderr(false);
+        Log::instance().set_diagnostics_to_stderr(false);
         Log::instance().reset_once_keys();
         journal() = {};
         w = std::make_unique<World>(World::Config{content.path(), 0.02f, true});

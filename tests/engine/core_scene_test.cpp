@@ -132,7 +132,7 @@ class SceneData : public ::testing::Test {
 protected:
     void SetUp() override {
         register_scene_test_types();
-        Log::instance().set_engine_to_stderr(false);
+        Log::instance().set_diagnostics_to_stderr(false);
         Log::instance().reset_once_keys();
         calls().clear();
         w = std::make_unique<World>(World::Config{dir.path(), 0.02f, true});
@@ -539,7 +539,7 @@ TEST_F(SceneData, FieldPathsWalkThroughRecordsAndReferences) {
     for (const Case& c : ok) {
         SCOPED_TRACE(c.path);
         std::string error;
-        EXPECT_TRUE(set_field_from_text(h, c.path, c.text, error)) << error;
+        EXPECT_TRUE(set_field_from_text(h, c.path, c.text, &error)) << error;
         EXPECT_TRUE(c.applied());
     }
     struct Bad {
@@ -555,7 +555,7 @@ TEST_F(SceneData, FieldPathsWalkThroughRecordsAndReferences) {
     for (const Bad& c : bad) {
         SCOPED_TRACE(c.path);
         std::string error;
-        EXPECT_FALSE(set_field_from_text(h, c.path, c.text, error));
+        EXPECT_FALSE(set_field_from_text(h, c.path, c.text, &error));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     const Cursor id = field_cursor(h, "ids.1");

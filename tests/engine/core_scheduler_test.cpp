@@ -144,7 +144,7 @@ class Scheduling : public ::testing::Test {
 protected:
     void SetUp() override {
         register_scheduler_types();
-        Log::instance().set_engine_to_stderr(false);
+        Log::instance().set_diagnostics_to_stderr(false);
         Log::instance().reset_once_keys();
         hits().clear();
         w = std::make_unique<World>(World::Config{{}, 0.02f, true});

@@ -313,13 +313,13 @@ TEST(MathRng, IntRangeExcludesTheTopAndFloatRangeStaysInside) {
 }
 
 TEST(MathRng, EmptyIntRangeReturnsLowerEndAndLogs) {
-    Log::instance().set_engine_to_stderr(false);
+    Log::instance().set_diagnostics_to_stderr(false);
     LogCapture cap;
     Rng rng;
     EXPECT_EQ(rng.range(5, 5), 5);
     EXPECT_EQ(rng.range(5, 2), 5);
     EXPECT_EQ(cap.count("[engine] "), 2u);
-    Log::instance().set_engine_to_stderr(true);
+    Log::instance().set_diagnostics_to_stderr(true);
 }
 
 TEST(MathRng, SeedReproducesAndEngineDrawsLeaveGameStreamAlone) {

@@ -57,13 +57,13 @@ TEST(PhysicsDataTest, SceneDataDeclaresBodyAndColliderFields) {
     // The box sits one unit up (its centre) and the scaled level piece is 2 m wide.
     PhysicsWorld& phys = physics(w);
     RaycastHit hit;
-    ASSERT_TRUE(phys.ray_cast({0, 1.9f, 0}, {0, 0, 1}, 100.f, hit, mask_of({12})));
+    ASSERT_TRUE(phys.ray_cast({0, 1.9f, 0}, {0, 0, 1}, 100.f, hit, {mask_of({12})}));
     EXPECT_EQ(hit.object->name(), "Crate");
     EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
     EXPECT_EQ(hit.body.get(), rb);
-    ASSERT_TRUE(phys.ray_cast({0.9f, 0, 0}, {0, 0, 1}, 100.f, hit, mask_of({0})));
+    ASSERT_TRUE(phys.ray_cast({0.9f, 0, 0}, {0, 0, 1}, 100.f, hit, {mask_of({0})}));
     EXPECT_EQ(hit.object->name(), "Ramp");
-    EXPECT_FALSE(phys.ray_cast({1.1f, 0, 0}, {0, 0, 1}, 100.f, hit, mask_of({0})));
+    EXPECT_FALSE(phys.ray_cast({1.1f, 0, 0}, {0, 0, 1}, 100.f, hit, {mask_of({0})}));
 }
 
 }  // namespace

@@ -28,10 +28,9 @@ protected:
     }
 
     // The name of the first hit along the ray, or "" on a miss.
-    std::string first(Vec3 origin, Vec3 dir, LayerMask mask = kDefaultMask, TriggerMode tm = TriggerMode::include,
-                      const Rigidbody* ignore = nullptr) {
+    std::string first(Vec3 origin, Vec3 dir, const QueryFilter& filter = {}) {
         RaycastHit hit;
-        if (!phys.ray_cast(origin, dir, 100.f, hit, mask, tm, ignore)) return "";
+        if (!phys.ray_cast(origin, dir, 100.f, hit, filter)) return "";
         return hit.object->name();
     }
 
@@ -92,7 +91,7 @@ TEST_F(PhysicsQueryTest, TriggerModeDecidesWhetherVolumesBlock) {
     box("Volume", {0, 0, 5}, {4, 4, 1}, 0, true);
     box("Wall", {0, 0, 10});
     EXPECT_EQ(first({0, 0, 0}, {0, 0, 1}), "Volume");
-    EXPECT_EQ(first({0, 0, 0}, {0, 0, 1}, kDefaultMask, TriggerMode::exclude), "Wall");
+    EXPECT_EQ(first({0, 0, 0}, {0, 0, 1}, {.triggers = TriggerMode::exclude}), "Wall");
 }
 
 TEST_F(PhysicsQueryTest, RayCastAllIsNearestFirst) {
@@ -132,7 +131,7 @@ TEST_F(PhysicsQueryTest, IgnoreBodySkipsEveryColliderOfThatBody) {
     RaycastHit hit;
     ASSERT_TRUE(phys.ray_cast({0, 0, 0}, {0, 0, 1}, 100.f, hit));
     EXPECT_EQ(hit.body.get(), rb);  // the body sits on the parent
-    EXPECT_EQ(first({0, 0, 0}, {0, 0, 1}, kDefaultMask, TriggerMode::include, rb), "Wall");
+    EXPECT_EQ(first({0, 0, 0}, {0, 0, 1}, {.ignore_body = rb}), "Wall");
 }
 
 TEST_F(PhysicsQueryTest, BodyWithSeveralCollidersReportsTheOneHit) {
@@ -180,7 +179,7 @@ TEST_F(PhysicsQueryTest, LayerMasks) {
         {mask_of({layer::no_cast, layer::level}), "Volume"},
         {LayerMask::none(), ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(first({0, 0, 0}, {0, 0, 1}, c.mask), c.expect) << c.mask.bits;
+    for (const Case& c : cases) EXPECT_EQ(first({0, 0, 0}, {0, 0, 1}, {c.mask}), c.expect) << c.mask.bits;
 }
 
 TEST_F(PhysicsQueryTest, OverlapsAndSegments) {
@@ -191,7 +190,7 @@ TEST_F(PhysicsQueryTest, OverlapsAndSegments) {
     std::vector<std::string> names;
     for (Collider* c : phys.overlap_sphere({0, 0, 0}, 1.f)) names.push_back(c->object().name());
     EXPECT_EQ(names, (std::vector<std::string>{"C", "A", "B"}));
-    EXPECT_EQ(phys.overlap_sphere({0, 0, 0}, 1.f, mask_of({layer::npc})).size(), 1u);
+    EXPECT_EQ(phys.overlap_sphere({0, 0, 0}, 1.f, {mask_of({layer::npc})}).size(), 1u);
     EXPECT_TRUE(phys.overlap_capsule_any({0, -1, 0}, {0, 1, 0}, 0.6f));
     EXPECT_FALSE(phys.overlap_capsule_any({0, 5, 0}, {0, 7, 0}, 0.6f));
 

@@ -26,7 +26,7 @@ protected:
 // A ray straight down at x = 2: it misses a unit shape at the origin.
 bool hits_at_x2(PhysicsWorld& phys, TriggerMode triggers = TriggerMode::include) {
     RaycastHit hit;
-    return phys.ray_cast({2, 10, 0}, {0, -1, 0}, 50.f, hit, mask_of({0}), triggers);
+    return phys.ray_cast({2, 10, 0}, {0, -1, 0}, 50.f, hit, {mask_of({0}), triggers});
 }
 
 struct SyncCase {
@@ -217,7 +217,7 @@ TEST_F(PhysicsSyncTest, ChangesBetweenTwoQueriesInOneFrameAreSeenByTheSecond) {
 // The body a ray reports, when it hits anything.
 Handle<Rigidbody> body_hit_at_x2(PhysicsWorld& phys) {
     RaycastHit hit;
-    EXPECT_TRUE(phys.ray_cast({2, 10, 0}, {0, -1, 0}, 50.f, hit, mask_of({0})));
+    EXPECT_TRUE(phys.ray_cast({2, 10, 0}, {0, -1, 0}, 50.f, hit, {mask_of({0})}));
     return hit.body;
 }
 
@@ -280,7 +280,7 @@ TEST_F(PhysicsSyncTest, BodyMadeKinematicBetweenQueriesStopsFalling) {
     for (int i = 0; i < 10; ++i) w.step_frame(0.02);
     EXPECT_FLOAT_EQ(o.transform().position().y, y);
     RaycastHit hit;
-    ASSERT_TRUE(phys.ray_cast({2, 10, 0}, {0, -1, 0}, 50.f, hit, mask_of({0})));
+    ASSERT_TRUE(phys.ray_cast({2, 10, 0}, {0, -1, 0}, 50.f, hit, {mask_of({0})}));
     EXPECT_NEAR(hit.point.y, y + 0.5f, 0.05f);
 }
 

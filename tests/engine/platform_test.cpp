@@ -24,8 +24,8 @@ namespace {
 // Engine diagnostics to stderr would only clutter the test output.
 class QuietEngineLog : public ::testing::Test {
 protected:
-    void SetUp() override { mf::Log::instance().set_engine_to_stderr(false); }
-    void TearDown() override { mf::Log::instance().set_engine_to_stderr(true); }
+    void SetUp() override { mf::Log::instance().set_diagnostics_to_stderr(false); }
+    void TearDown() override { mf::Log::instance().set_diagnostics_to_stderr(true); }
 };
 
 // ---- open_url ---------------------------------------------------------------

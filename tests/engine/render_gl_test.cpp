@@ -49,7 +49,7 @@ class RenderGlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MF_NEED_DISPLAY(test::have_gl_context(), "no display or no GL 3.3 context");
-        Log::instance().set_engine_to_stderr(false);
+        Log::instance().set_diagnostics_to_stderr(false);
         register_render_types();
         register_geometry_types();
         register_ui_types();
@@ -72,7 +72,7 @@ protected:
     void TearDown() override {
         target_.reset();
         world_.reset();
-        Log::instance().set_engine_to_stderr(true);
+        Log::instance().set_diagnostics_to_stderr(true);
     }
 
     Camera& make_camera(const std::string& name = "Main Camera", Vec3 pos = {0, 0, 0}) {

@@ -28,8 +28,8 @@ namespace {
 
 class RenderHeadlessTest : public ::testing::Test {
 protected:
-    RenderHeadlessTest() : world_(make_config()) { Log::instance().set_engine_to_stderr(false); }
-    ~RenderHeadlessTest() override { Log::instance().set_engine_to_stderr(true); }
+    RenderHeadlessTest() : world_(make_config()) { Log::instance().set_diagnostics_to_stderr(false); }
+    ~RenderHeadlessTest() override { Log::instance().set_diagnostics_to_stderr(true); }
 
     static World::Config make_config() {
         register_render_types();
@@ -103,14 +103,14 @@ TEST_F(RenderHeadlessTest, MaterialJsonKeepsUnknownPropertiesAndRejectsNonObject
     MaterialLibrary lib;
     std::string error;
     ASSERT_TRUE(lib.add_from_json("glow", nlohmann::json::parse(R"({"shader": "Additive", "_TintColor": [1, 0.5, 0, 0.25],
-        "_Wobble": 2, "_MainTex": "noise", "tags": ["Spark"]})"), error));
+        "_Wobble": 2, "_MainTex": "noise", "tags": ["Spark"]})"), &error));
     const Material& m = lib.get("glow");
     EXPECT_EQ(m.shader(), ShaderKind::additive);
     EXPECT_TRUE(m.blended());
     EXPECT_EQ(m.tint(), (Color{1, 0.5f, 0, 0.25f}));
     EXPECT_FLOAT_EQ(m.get_float("_Wobble"), 2);
     EXPECT_EQ(&lib.for_tag("Spark"), &m);
-    EXPECT_FALSE(lib.add_from_json("bad", nlohmann::json::array(), error));
+    EXPECT_FALSE(lib.add_from_json("bad", nlohmann::json::array(), &error));
     EXPECT_FALSE(lib.contains("bad"));
 }
 
@@ -138,7 +138,7 @@ TEST_F(RenderHeadlessTest, BadMaterialPropertiesAreReportedByFileAndKeyAndSkippe
         dir.write("rust.json", c.json);
         MaterialLibrary lib;
         std::string error;
-        EXPECT_EQ(lib.load_dir(dir.path().string(), error), 1);
+        EXPECT_EQ(lib.load_dir(dir.path().string(), &error), 1);
         EXPECT_NE(error.find((dir.path() / "rust.json").string() + ": " + c.key + ": "), std::string::npos) << error;
         const Material& m = lib.get("rust");
         EXPECT_EQ(m.shader(), ShaderKind::lit);
@@ -255,8 +255,8 @@ TEST_F(RenderHeadlessTest, ProjectionAgreesWithWorldToScreen) {
 TEST_F(RenderHeadlessTest, ProjectionUsesTheGuardedClipPlanesAndFov) {
     Camera& cam = make_camera();
     std::string error;
-    ASSERT_TRUE(set_field_from_text(cam, "fov", "0", error));
-    ASSERT_TRUE(set_field_from_text(cam, "far_clip", "0.1", error));
+    ASSERT_TRUE(set_field_from_text(cam, "fov", "0", &error));
+    ASSERT_TRUE(set_field_from_text(cam, "far_clip", "0.1", &error));
     const Mat4 p = cam.projection_matrix(1);
     const Mat4 expect = glm::perspective(glm::radians(1.f), 1.f, cam.near_clip(), cam.far_clip());
     for (int i = 0; i < 4; ++i)
@@ -460,19 +460,19 @@ TEST_F(RenderHeadlessTest, EveryTextureKindMakesADetailedImage) {
         SCOPED_TRACE(kind);
         std::string error;
         const auto recipe = nlohmann::json{{"kind", kind}, {"size", 32}, {"seed", 2}};
-        const TexturePtr a = generate_texture(recipe, 1, error);
+        const TexturePtr a = generate_texture(recipe, 1, &error);
         ASSERT_NE(a, nullptr) << error;
         EXPECT_EQ(a->width(), 32);
         std::set<std::uint32_t> colours;
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) colours.insert(a->get_pixel(x, y).to_rgba8());
         EXPECT_GT(colours.size(), 8u) << "not a flat fill";
-        const TexturePtr b = generate_texture(recipe, 1, error);
+        const TexturePtr b = generate_texture(recipe, 1, &error);
         EXPECT_EQ(a->rgba(), b->rgba()) << "same recipe, same pixels";
-        EXPECT_EQ(generate_texture(recipe, 0.5f, error)->width(), 16);
+        EXPECT_EQ(generate_texture(recipe, 0.5f, &error)->width(), 16);
     }
     std::string error;
-    EXPECT_EQ(generate_texture(nlohmann::json{{"kind", "marble"}}, 1, error), nullptr);
+    EXPECT_EQ(generate_texture(nlohmann::json{{"kind", "marble"}}, 1, &error), nullptr);
     EXPECT_NE(error.find("marble"), std::string::npos);
 }
 
@@ -495,7 +495,7 @@ TEST_F(RenderHeadlessTest, BadTextureRecipeFieldsAreRefusedNamingFileAndField) {
         dir.write("wall.json", std::string(R"({"kind": "bricks", )") + c.fields + "}");
         TextureLibrary lib;
         std::string error;
-        EXPECT_EQ(lib.load_recipes(dir.path().string(), 1, error), 0);
+        EXPECT_EQ(lib.load_recipes(dir.path().string(), 1, &error), 0);
         EXPECT_NE(error.find(std::string("wall.json: field '") + c.field + "'"), std::string::npos) << error;
         EXPECT_EQ(lib.find("wall"), nullptr);
     }

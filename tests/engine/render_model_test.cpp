@@ -78,7 +78,7 @@ TEST(ComposedModelLoadTest, BadFilesAreRejectedNamingTheFilePartAndField) {
         const std::string path = fmt::format("models/case{}.json", i);
         content.write(path, c.json);
         std::string error;
-        EXPECT_EQ(load_model(content.path(), path, error), nullptr);
+        EXPECT_EQ(load_model(content.path(), path, &error), nullptr);
         EXPECT_NE(error.find(path), std::string::npos) << error;
         for (const std::string& piece : c.expected) EXPECT_NE(error.find(piece), std::string::npos) << error;
     }
@@ -88,12 +88,12 @@ TEST(ComposedModelLoadTest, UnsafeAndMissingPathsAreRejected) {
     const test::TempDir content("model");
     for (const char* path : {"../outside.json", "/etc/passwd", "models\\zombie.json", ""}) {
         std::string error;
-        EXPECT_EQ(load_model(content.path(), path, error), nullptr) << path;
+        EXPECT_EQ(load_model(content.path(), path, &error), nullptr) << path;
         EXPECT_NE(error.find("\"model\""), std::string::npos) << error;
         EXPECT_NE(error.find(path), std::string::npos) << error;
     }
     std::string error;
-    EXPECT_EQ(load_model(content.path(), "models/nothing.json", error), nullptr);
+    EXPECT_EQ(load_model(content.path(), "models/nothing.json", &error), nullptr);
     EXPECT_NE(error.find("nothing.json"), std::string::npos) << error;
 }
 
@@ -101,17 +101,17 @@ TEST(ComposedModelLoadTest, LoadsAreCachedAndTheShippedModelsAreValid) {
     const test::TempDir content("model");
     content.write("models/m.json", R"({"parts": [{"name": "A", "shape": "Sphere", "color": [0.1, 0.2, 0.3]}]})");
     std::string error;
-    const auto first = load_model(content.path(), "models/m.json", error);
+    const auto first = load_model(content.path(), "models/m.json", &error);
     ASSERT_NE(first, nullptr) << error;
     ASSERT_TRUE(first->parts.front().color.has_value());
     EXPECT_FLOAT_EQ(first->parts.front().color->a, 1.f);
     std::filesystem::remove(content.path() / "models/m.json");
-    EXPECT_EQ(load_model(content.path(), "models/m.json", error), first);
+    EXPECT_EQ(load_model(content.path(), "models/m.json", &error), first);
 
     for (const char* path : {"models/zombie.json", "models/crate.json"}) {
-        EXPECT_NE(load_model(MF_CONTENT_DIR, path, error), nullptr) << error;
+        EXPECT_NE(load_model(MF_CONTENT_DIR, path, &error), nullptr) << error;
     }
-    const auto zombie = load_model(MF_CONTENT_DIR, "models/zombie.json", error);
+    const auto zombie = load_model(MF_CONTENT_DIR, "models/zombie.json", &error);
     ASSERT_NE(zombie, nullptr);
     std::vector<std::string> names;
     for (const ModelPartDef& p : zombie->parts) names.push_back(p.name);
@@ -126,9 +126,9 @@ protected:
     ComposedModelBuildTest() {
         register_render_types();
         register_geometry_types();
-        Log::instance().set_engine_to_stderr(false);
+        Log::instance().set_diagnostics_to_stderr(false);
     }
-    ~ComposedModelBuildTest() override { Log::instance().set_engine_to_stderr(true); }
+    ~ComposedModelBuildTest() override { Log::instance().set_diagnostics_to_stderr(true); }
 };
 
 TEST_F(ComposedModelBuildTest, PartsBecomeNamedNestedChildrenWithTheirLocalPoses) {
@@ -210,7 +210,7 @@ class ModelGlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MF_NEED_DISPLAY(test::have_gl_context(), "no display or no GL 3.3 context");
-        Log::instance().set_engine_to_stderr(false);
+        Log::instance().set_diagnostics_to_stderr(false);
         register_render_types();
         register_geometry_types();
         register_ui_types();
@@ -236,7 +236,7 @@ protected:
         target_.reset();
         world_.reset();
         content_.reset();
-        Log::instance().set_engine_to_stderr(true);
+        Log::instance().set_diagnostics_to_stderr(true);
     }
     void present() {
         target_->bind();

@@ -71,12 +71,12 @@ protected:
         register_geometry_types();
         register_physics_types();
         register_animation_types();
-        Log::instance().set_engine_to_stderr(false);
+        Log::instance().set_diagnostics_to_stderr(false);
         world_ = std::make_unique<World>(World::Config{content_.path(), 0.02f, true});
     }
     ~SkinnedTest() override {
         world_.reset();
-        Log::instance().set_engine_to_stderr(true);
+        Log::instance().set_diagnostics_to_stderr(true);
     }
 
     // A model object at `at` with the two-bone mesh, animated by `clip` (if any).
@@ -143,7 +143,7 @@ TEST_F(SkinnedTest, TheBindPoseGivesTheRestMeshWhereverTheModelStands) {
     auto* skin = obj.add_component<SkinnedMeshRenderer>();
     skin->model = "models/zombie_skinned.json";
     std::string error;
-    const auto def = load_skinned_model(MF_CONTENT_DIR, skin->model, error);
+    const auto def = load_skinned_model(MF_CONTENT_DIR, skin->model, &error);
     ASSERT_NE(def, nullptr) << error;
     skin->set_mesh(build_skinned_mesh(*def));
     frames(1);
@@ -161,7 +161,7 @@ TEST_F(SkinnedTest, TheBindPoseGivesTheRestMeshWhereverTheModelStands) {
 
 TEST_F(SkinnedTest, WeightsOfTheShippedModelAddUpAndBlendOnlyNearJoints) {
     std::string error;
-    const auto def = load_skinned_model(MF_CONTENT_DIR, "models/zombie_skinned.json", error);
+    const auto def = load_skinned_model(MF_CONTENT_DIR, "models/zombie_skinned.json", &error);
     ASSERT_NE(def, nullptr) << error;
     const auto mesh = build_skinned_mesh(*def);
     ASSERT_EQ(mesh->weights.size(), mesh->vertices.size());
@@ -185,7 +185,7 @@ TEST_F(SkinnedTest, TheShippedWalkMovesTheLegsAndKeepsTheHeadOnTop) {
     SceneObject& obj = world_->create_object("Zombie");
     auto* skin = obj.add_component<SkinnedMeshRenderer>();
     std::string error;
-    const auto def = load_skinned_model(MF_CONTENT_DIR, "models/zombie_skinned.json", error);
+    const auto def = load_skinned_model(MF_CONTENT_DIR, "models/zombie_skinned.json", &error);
     ASSERT_NE(def, nullptr) << error;
     skin->set_mesh(build_skinned_mesh(*def));
     World& w = *world_;
@@ -293,7 +293,7 @@ TEST_F(SkinnedTest, BrokenModelFilesNameTheFileTheEntryAndTheField) {
         const std::string path = fmt::format("models/bad{}.json", n++);
         content_.write(path, c.json);
         std::string error;
-        EXPECT_EQ(load_skinned_model(content_.path(), path, error), nullptr);
+        EXPECT_EQ(load_skinned_model(content_.path(), path, &error), nullptr);
         EXPECT_NE(error.find(path), std::string::npos) << error;
         for (const std::string& piece : c.expected) EXPECT_NE(error.find(piece), std::string::npos) << error;
     }
@@ -329,7 +329,7 @@ TEST_F(SkinnedTest, TheGlRendererDrawsThePosedMeshWhereTheBonePutsIt) {
     obj.transform().set_position({0, -1, 4});
     auto* skin = obj.add_component<SkinnedMeshRenderer>();
     std::string error;
-    const auto def = load_skinned_model(MF_CONTENT_DIR, "models/zombie_skinned.json", error);
+    const auto def = load_skinned_model(MF_CONTENT_DIR, "models/zombie_skinned.json", &error);
     ASSERT_NE(def, nullptr) << error;
     skin->set_mesh(build_skinned_mesh(*def));
     // Raise the left arm straight out sideways, away from the body.

@@ -15,8 +15,8 @@ namespace {
 
 class RenderStateTest : public ::testing::Test {
 protected:
-    RenderStateTest() : world_(make_world()) { Log::instance().set_engine_to_stderr(false); }
-    ~RenderStateTest() override { Log::instance().set_engine_to_stderr(true); }
+    RenderStateTest() : world_(make_world()) { Log::instance().set_diagnostics_to_stderr(false); }
+    ~RenderStateTest() override { Log::instance().set_diagnostics_to_stderr(true); }
 
     static World::Config make_world() {
         register_render_types();
@@ -54,7 +54,7 @@ TEST_F(RenderStateTest, FovIsKeptInsideItsRange) {
         EXPECT_EQ(cam.fov(), c.expect);
         // Scene data and the console write the field itself.
         std::string error;
-        ASSERT_TRUE(set_field_from_text(cam, "fov", c.text, error)) << error;
+        ASSERT_TRUE(set_field_from_text(cam, "fov", c.text, &error)) << error;
         EXPECT_EQ(cam.fov(), c.expect);
     }
     cam.set_fov(std::nanf(""));
@@ -71,11 +71,11 @@ TEST_F(RenderStateTest, FarPlaneStaysBeyondTheNearPlane) {
 
     cam.set_far_clip(1000);
     std::string error;
-    ASSERT_TRUE(set_field_from_text(cam, "near_clip", "5000", error)) << error;
+    ASSERT_TRUE(set_field_from_text(cam, "near_clip", "5000", &error)) << error;
     EXPECT_GT(cam.far_clip(), cam.near_clip());
 
-    ASSERT_TRUE(set_field_from_text(cam, "near_clip", "0.3", error)) << error;
-    ASSERT_TRUE(set_field_from_text(cam, "far_clip", "-1", error)) << error;
+    ASSERT_TRUE(set_field_from_text(cam, "near_clip", "0.3", &error)) << error;
+    ASSERT_TRUE(set_field_from_text(cam, "far_clip", "-1", &error)) << error;
     EXPECT_GT(cam.far_clip(), cam.near_clip());
     EXPECT_FALSE(cam.in_frustum({0, 0, 5}));
 }

@@ -65,8 +65,7 @@ PlayerRig::PlayerRig(Options options) {
     world_->add_subsystem<mf::TouchControls>();
     mf::AudioSystem& audio = world_->add_subsystem<mf::AudioSystem>();
     // Landing and jump sounds are optional: a missing sound folder only silences them.
-    std::string ignored;
-    (void)audio.clips().load_folder(content_dir / "sounds", ignored);
+    (void)audio.clips().load_folder(content_dir / "sounds", nullptr);
 
     std::string error;
     const auto tpl = world_->templates().load("templates/test/" + options.fixture + ".json", &error);

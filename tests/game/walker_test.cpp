@@ -573,7 +573,7 @@ TEST(WalkerTest, MissingRequiredPiecesLeaveTheBodyStillAndSayItOnce) {
     lone.add_component<mf::CapsuleCollider>();
     lone.add_component<game::FPSRigidBodyWalker>();  // no InputControl beside it
     rig.step(0.5);
-    EXPECT_EQ(log.count("Lone Walker needs"), 1u);
+    EXPECT_EQ(log.count("[game] FPSRigidBodyWalker on Lone Walker needs"), 1u);
     EXPECT_NEAR(lone.transform().position().x, 5.f, 1e-3f);
 }
 

@@ -17,6 +17,7 @@
 #include <stb_image_write.h>
 
 #include "engine/core/component_list.hpp"
+#include "engine/core/error.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
@@ -829,25 +830,25 @@ namespace {
 // Encodes in memory, then writes with every step checked: stb's own file
 // writer reports success on a full disk.
 bool write_png(const std::filesystem::path& file, int width, int height, const std::vector<unsigned char>& rgba,
-               std::string& why) {
+               std::string* error) {
     std::string png;
     const auto append = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
     };
     if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0) {
-        why = "encoding failed";
+        set_error(error, "encoding failed");
         return false;
     }
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) {
-        why = std::strerror(errno);
+        set_error(error, std::strerror(errno));
         return false;
     }
     const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
     const int write_error = errno;
     const bool closed = std::fclose(f) == 0;
     if (written && closed) return true;
-    why = std::strerror(written ? errno : write_error);
+    set_error(error, std::strerror(written ? errno : write_error));
     return false;
 }
 
@@ -868,7 +869,7 @@ void GlRenderer::Impl::take_screenshot(GLuint target) {
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
     last_screenshot = file;
     std::string why;
-    last_screenshot_ok = write_png(file, width, height, flipped, why);
+    last_screenshot_ok = write_png(file, width, height, flipped, &why);
     if (!last_screenshot_ok) {
         ++screenshot_failures;
         log_engine("screenshot: could not write {}: {}", file.string(), why);
