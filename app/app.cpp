@@ -119,8 +119,9 @@ void define_options(CLI::App& cli, Request& r) {
 
 int list_components(const Options& options) {
     // Components may reach for the running world while they are built.
-    World world(World::Config{options.content_dir, 0.02f, true});
+    // It needs no services: nothing runs a frame.
     register_all_types();
+    World world(World::Config{options.content_dir, 0.02f, true, {}}, Services{});
     std::cout << component_catalog().dump(2) << '\n';
     return 0;
 }

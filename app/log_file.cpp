@@ -1,6 +1,6 @@
 #include "app/log_file.hpp"
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace mf::app {
 

@@ -1,28 +1,22 @@
 #include "app/session.hpp"
 
 #include "app/log_file.hpp"
-#include "app/platform_pump.hpp"
 #include "app/registration.hpp"
 #include "engine/audio/audio_system.hpp"
-#include "engine/animation/animation_system.hpp"
 #include "engine/console/console.hpp"
-#include "engine/input/touch_controls.hpp"
-#include "engine/navigation/navigation.hpp"
-#include "engine/physics/collider.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "engine/console/simulation_commands.hpp"
-#include "engine/core/log.hpp"
+#include "engine/input/touch_controls.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/rng.hpp"
 #include "engine/platform/ads.hpp"
 #include "engine/platform/services.hpp"
+#include "engine/runtime/engine_subsystems.hpp"
 #include "engine/store/memory_store.hpp"
 #include "engine/store/profile_dir.hpp"
 #include "engine/store/sqlite_store.hpp"
-#include "engine/ui/pointer_router.hpp"
-#include "engine/ui/tween.hpp"
-#include "engine/ui/ui_anim.hpp"
 #include "engine/ui/ui_screen.hpp"
+#include "game/module.hpp"
 
 namespace mf::app {
 
@@ -68,28 +62,23 @@ void Session::open_store() {
 }
 
 void Session::build_world() {
+    const game::Module& game = game::module();
     const PlatformMode mode = options_.headless ? PlatformMode::headless : PlatformMode::desktop;
     platform_ = std::make_unique<PlatformServices>(mode);
     ads_ = std::make_unique<RewardedAds>(mode);
-    world_ = std::make_unique<World>(World::Config{options_.content_dir, 0.02f, true});
-    world_->set_store(store_.get());
-    world_->set_platform(platform_.get());
-    world_->set_ads(ads_.get());
     register_all_types();
-    world_->add_subsystem<PlatformPump>(*ads_);
-    world_->add_subsystem<PointerRouter>(*world_);
-    world_->add_subsystem<Tweens>();
-    world_->add_subsystem<UiAnimator>();
-    world_->add_subsystem<PhysicsWorld>();
-    world_->add_subsystem<Navigation>();
-    world_->add_subsystem<AnimationSystem>(options_.content_dir);
-    TouchControls& kit = world_->add_subsystem<TouchControls>();
+    Services services;
+    services.store = store_.get();
+    services.platform = platform_.get();
+    services.ads = ads_.get();
+    world_ = std::make_unique<World>(World::Config{options_.content_dir, 0.02f, true, game.scenes}, services,
+                                     engine_subsystems());
     // Headless this is the screen the UI lays out for; a window's renderer keeps it to what it draws.
     UiScreen& screen = ui_screen(*world_);
     screen.set_size({static_cast<float>(options_.window_width), static_cast<float>(options_.window_height)});
     screen.set_safe_area(options_.safe_area);
-    kit.set_screen_size(screen.size());
-    AudioSystem& audio = world_->add_subsystem<AudioSystem>();
+    world_->require_subsystem<TouchControls>().set_screen_size(screen.size());
+    AudioSystem& audio = world_->require_subsystem<AudioSystem>();
     // Clips are content (length tables, recipes, WAV and Ogg files); a content folder without sounds has none.
     const auto sounds = options_.content_dir / "sounds";
     if (std::string error; std::filesystem::is_directory(sounds) && !audio.clips().load_folder(sounds, &error)) {
@@ -101,7 +90,8 @@ void Session::build_world() {
     add_engine_commands(*console_);
     add_simulation_commands(*console_);
     add_app_commands();
-    register_game(*this);
+    game.add_commands(*console_);
+    demo_ = [](Session& s) { return game::module().demo(s.console(), s.out(), s.err()); };
 }
 
 void Session::add_app_commands() {
@@ -114,7 +104,8 @@ void Session::add_app_commands() {
 
 void Session::start() {
     if (!world_->load_scene_now(0)) {
-        err_ << "error: scene 0 (" << World::scene_names[0] << ") did not load\n";
+        const auto& scenes = world_->scene_names();
+        err_ << "error: scene 0 (" << (scenes.empty() ? std::string("none") : scenes[0]) << ") did not load\n";
         ++startup_problems_;
     }
     console_->step_frame();

@@ -1,7 +1,7 @@
 #include "app/windowed_game.hpp"
 
 #include "engine/audio/audio_system.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -12,19 +12,19 @@
 #include "app/perf_overlay.hpp"
 #include "app/session.hpp"
 #include "engine/console/console.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/reflect.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/touch_controls.hpp"
 #include "engine/platform/services.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
+#include "game/module.hpp"
 
 namespace mf::app {
 
 namespace {
 
-constexpr int kMissionScene = 2;
 // Frames nobody sees, or that the player is not looking at, are drawn
 // rarely: a game left in the background must not keep the cores busy.
 constexpr double kHiddenFrameSeconds = 0.25;
@@ -45,15 +45,6 @@ public:
     }
     std::function<void()> dispatch;
 };
-
-// Panels the player clicks through with the cursor, so the mouse must be free.
-bool panel_open(World& world) {
-    for (const char* path : {"HUD/Pause", "HUD/Gamecompleted", "HUD/GameOver"}) {
-        const SceneObject* panel = world.find_path(path);
-        if (panel && panel->active_in_hierarchy()) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -215,25 +206,17 @@ void WindowedGame::dispatch() {
     if (kit.back_pressed()) back_key();
 }
 
-// Escape is the phone's back key: the mission manager decides what it means.
-void WindowedGame::back_key() {
-    World& world = session_.world();
-    SceneObject* manager = world.find("GP_Manager");
-    const TypeInfo* type = world.find_type("GP_manager");
-    Component* comp = manager && type ? manager->get(*type) : nullptr;
-    if (comp) world.invoke(*comp, "BackKey", {}, expose_widget);
-}
+// Escape is the phone's back key: the game decides what it means.
+void WindowedGame::back_key() { game::module().back_key(session_.world()); }
 
 void WindowedGame::update_mouse_mode() {
     World& world = session_.world();
-    const bool in_mission = world.active_scene_index() == kMissionScene;
+    const game::Module& game = game::module();
     const bool touch = session_.options().touch_layout;
     // The phone layout on a desktop: the on-screen controls show and the
     // mouse stays a pointer that presses them like a finger.
-    if (touch && in_mission) {
-        if (SceneObject* canvas = world.find("TouchControls"); canvas && !canvas->active_self()) canvas->set_active(true);
-    }
-    const bool playing = in_mission && world.clock().time_scale > 0 && !console_->is_open() && !panel_open(world);
+    if (touch) game.show_touch_controls(world);
+    const bool playing = game.playing(world) && !console_->is_open();
     window_.set_relative_mouse(playing && !touch);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/world.hpp"
+#include "support/test_world.hpp"
 
 namespace {
 
@@ -45,8 +46,8 @@ public:
     std::int64_t resumes = 0;
 };
 
-std::unique_ptr<mf::World> make_world() {
-    return std::make_unique<mf::World>(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
+std::unique_ptr<mf::test::TestWorld> make_world() {
+    return std::make_unique<mf::test::TestWorld>(MF_CONTENT_DIR);
 }
 
 // One component per object, as game objects usually carry them.

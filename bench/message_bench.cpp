@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/world.hpp"
+#include "support/test_world.hpp"
 
 namespace {
 
@@ -56,11 +57,11 @@ public:
     long long hits = 0;
 };
 
-std::unique_ptr<mf::World> make_world() {
+std::unique_ptr<mf::test::TestWorld> make_world() {
     mf::register_type<BenchStats>();
     mf::register_type<BenchSound>();
     mf::register_type<BenchHealth>();
-    return std::make_unique<mf::World>(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
+    return std::make_unique<mf::test::TestWorld>(MF_CONTENT_DIR);
 }
 
 // A zombie-like object: the handler sits last, behind two bystanders.

@@ -16,6 +16,7 @@
 #include "engine/navigation/nav_mesh_agent.hpp"
 #include "engine/navigation/navigation.hpp"
 #include "engine/navigation/navigation_types.hpp"
+#include "support/test_world.hpp"
 
 namespace {
 
@@ -62,7 +63,7 @@ mf::SceneObject& build_yard(mf::World& w) {
 }
 
 struct Yard {
-    std::unique_ptr<mf::World> world = std::make_unique<mf::World>(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
+    std::unique_ptr<mf::test::TestWorld> world = std::make_unique<mf::test::TestWorld>(MF_CONTENT_DIR);
     mf::SceneObject* root = &build_yard(*world);
     mf::Navigation& nav = [this]() -> mf::Navigation& {
         mf::Navigation& n = mf::navigation();

@@ -13,6 +13,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
+#include "support/test_world.hpp"
 
 namespace {
 
@@ -62,7 +63,7 @@ struct BareClosest final : btCollisionWorld::ClosestRayResultCallback {
 void BM_PhysicsRayCasts(benchmark::State& state) {
     mf::register_geometry_types();
     mf::register_physics_types();
-    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::test::TestWorld w;
     mf::PhysicsWorld& phys = mf::physics(w);
     build_level(w);
     w.step_frame(0.02);
@@ -96,7 +97,7 @@ BENCHMARK(BM_PhysicsRayCasts)->Unit(benchmark::kMillisecond);
 
 void BM_PhysicsStep(benchmark::State& state) {
     mf::register_physics_types();
-    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::test::TestWorld w;
     mf::PhysicsWorld& phys = mf::physics(w);
     for (int i = 0; i < 200; ++i) {
         mf::SceneObject& o = w.create_object("Static");

@@ -12,6 +12,7 @@
 #include "engine/render/render_state.hpp"
 #include "engine/render/render_types.hpp"
 #include "test_level_session.hpp"
+#include "support/test_world.hpp"
 
 namespace {
 
@@ -44,7 +45,7 @@ void BM_FrameRenderers(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     mf::register_render_types();
     mf::register_geometry_types();
-    auto w = std::make_unique<mf::World>(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
+    auto w = std::make_unique<mf::test::TestWorld>(MF_CONTENT_DIR);
     mf::render_state(*w);
     w->create_object("Main Camera").add_component<mf::Camera>();
     for (int i = 0; i < n; ++i) {

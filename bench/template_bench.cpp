@@ -10,6 +10,7 @@
 #include "engine/core/world.hpp"
 #include "engine/scene/scene_builder.hpp"
 #include "engine/scene/template.hpp"
+#include "support/test_world.hpp"
 
 namespace {
 
@@ -44,7 +45,7 @@ public:
 };
 
 struct Fixture {
-    std::unique_ptr<mf::World> world;
+    std::unique_ptr<mf::test::TestWorld> world;
     std::shared_ptr<const mf::Template> tpl;
     std::string problem;  // empty when the template builds cleanly
 };
@@ -53,7 +54,7 @@ Fixture make_fixture() {
     mf::register_type<BenchMarker>();
     mf::register_type<BenchSpinner>();
     Fixture f;
-    f.world = std::make_unique<mf::World>(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
+    f.world = std::make_unique<mf::test::TestWorld>(MF_CONTENT_DIR);
     std::string err;
     f.tpl = f.world->templates().load(kTemplate, &err);
     if (!f.tpl) {
@@ -112,7 +113,7 @@ BENCHMARK(BM_InstantiateDestroyThousand)->Unit(benchmark::kMillisecond)->MinTime
 // Tearing down many roots at once (a level of loose props, a scene unload):
 // linear in the roots, not quadratic.
 void BM_DestroyManyRoots(benchmark::State& state) {
-    mf::World world(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
+    mf::test::TestWorld world{MF_CONTENT_DIR};
     const auto count = static_cast<std::size_t>(state.range(0));
     std::vector<mf::SceneObject*> roots(count);
     for (auto _ : state) {

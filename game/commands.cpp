@@ -1,29 +1,25 @@
 // Console commands of the game: missions, kills and the cross-scene record.
+#include "game/commands.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <vector>
 
 #include "engine/console/console.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/format.hpp"
 #include "engine/scene/template.hpp"
 #include "game/enemies/AI.hpp"
 #include "game/enemies/enemy_commands.hpp"
 #include "game/mission/GP_manager.hpp"
-#include "game/mission/LevelStart.hpp"
-#include "game/player/PlayerTypes.hpp"
+#include "game/module.hpp"
+#include "game/player/register.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "game/profile/Profile.hpp"
-#include "game/register.hpp"
 #include "game/weapons/weapon_commands.hpp"
 
 namespace game {
-
-std::vector<LevelLoadedHook>& level_loaded_hooks() {
-    static std::vector<LevelLoadedHook> hooks;
-    return hooks;
-}
 
 namespace {
 
@@ -114,8 +110,7 @@ bool cmd_level(mf::CommandContext& c) {
     level->set_parent(nullptr);
     c.world.destroy(&holder);
     g_test_level = mf::Handle<mf::SceneObject>(level);
-    place_player_at_start(c.world, *level);
-    for (const auto& hook : level_loaded_hooks()) hook(c.world, *level);
+    for (const LevelBuiltHook& hook : module().level_built) hook(c.world, *level);
     for (mf::SceneObject* npc : npcs) npc->set_active(true);
     c.out << level->path() << "\n";
     return true;

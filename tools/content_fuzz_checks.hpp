@@ -17,7 +17,7 @@
 #include "engine/animation/clip_library.hpp"
 #include "engine/audio/audio_clips.hpp"
 #include "engine/console/console.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/composed_model.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 
 namespace mf {

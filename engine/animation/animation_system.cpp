@@ -45,8 +45,7 @@ void AnimationSystem::animate(World& world) {
 }
 
 AnimationSystem& animation_system(World& world) {
-    if (auto* s = world.subsystem<AnimationSystem>()) return *s;
-    return world.add_subsystem<AnimationSystem>(world.config().content_dir);
+    return world.require_subsystem<AnimationSystem>();
 }
 
 AnimationSystem& animation_system() { return animation_system(world()); }

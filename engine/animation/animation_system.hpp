@@ -51,7 +51,7 @@ private:
     std::vector<Handle<AnimatedComponent>> tracked_;
 };
 
-// The world's animation system, added on first use.
+// The world's animation system.
 AnimationSystem& animation_system(World& world);
 AnimationSystem& animation_system();
 

@@ -8,7 +8,7 @@
 #include "engine/audio/sound_recipe.hpp"
 #include "engine/audio/wav.hpp"
 #include "engine/core/error.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/scene/content_file.hpp"
 #include "engine/scene/template.hpp"
 

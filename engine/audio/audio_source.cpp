@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/audio_system.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 
 namespace mf {

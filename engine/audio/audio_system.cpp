@@ -2,7 +2,7 @@
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/openal_backend.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 
 namespace mf {

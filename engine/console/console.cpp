@@ -104,8 +104,7 @@ int Console::step_frames(int n) {
 }
 
 bool Console::quit_requested() const {
-    const PlatformServices* p = world_.platform();
-    return world_.quit_requested() || (p && p->quit_requested());
+    return world_.quit_requested() || world_.platform().quit_requested();
 }
 
 void Console::set_button_type(std::string type_name, std::string click_method) {

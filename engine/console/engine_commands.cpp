@@ -6,7 +6,7 @@
 #include "engine/console/command_groups.hpp"
 #include "engine/console/command_text.hpp"
 #include "engine/console/console.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 
 namespace mf {

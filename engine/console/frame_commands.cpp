@@ -24,17 +24,16 @@ constexpr double kMaxWaitSeconds = 600;
 // Faster than this the per-frame delta swamps navigation and timers.
 constexpr float kMaxTimeScale = 100;
 
-int scene_index(std::string_view text) {
+// A build index or a name from the world's scene table.
+int scene_index(const World& world, std::string_view text) {
     if (const auto i = console_text::parse_int(text)) return *i;
-    for (std::size_t i = 0; i < World::scene_names.size(); ++i)
-        if (World::scene_names[i] == text) return static_cast<int>(i);
-    return -1;
+    return world.scene_index(text);
 }
 
 bool scene_command(CommandContext& ctx) {
     if (ctx.args.size() != 1) return ctx.fail("usage: scene N|NAME");
-    const int index = scene_index(ctx.args[0]);
-    if (index < 0 || index >= static_cast<int>(World::scene_names.size()))
+    const int index = scene_index(ctx.world, ctx.args[0]);
+    if (index < 0 || index >= static_cast<int>(ctx.world.scene_names().size()))
         return ctx.fail("no scene '" + ctx.args[0] + "'");
     World& w = ctx.world;
     Console& c = ctx.console;
@@ -57,7 +56,7 @@ bool scene_command(CommandContext& ctx) {
     // The splash loads the menu in its first frame, as designed: that is the
     // scene working, not a failure.
     if (built && w.active_scene_index() != index && w.active_scene_index() >= 0) {
-        const auto name = [](int i) { return std::string(World::scene_names[static_cast<std::size_t>(i)]); };
+        const auto name = [&w](int i) { return w.scene_names()[static_cast<std::size_t>(i)]; };
         ctx.out << "scene " << index << " (" << name(index) << ") ran and passed on to scene " << w.active_scene_index()
                 << " (" << name(w.active_scene_index()) << ")\n";
         return true;

@@ -17,10 +17,7 @@ namespace mf {
 
 namespace {
 
-SettingsStore& store_of(const CommandContext& ctx) {
-    SettingsStore* s = ctx.world.store();
-    return s ? *s : prefs();
-}
+SettingsStore& store_of(const CommandContext& ctx) { return ctx.world.store(); }
 
 // Reads the key as the type it holds: a read as another type would log the
 // store's once-per-key wrong-type note, which belongs to the game's own reads.

@@ -1,7 +1,8 @@
 #pragma once
 // ComponentList<T>: a subsystem that only keeps the live list of one kind,
 // for kinds whose own layer has no per-frame subsystem to hold it (level
-// primitives, UI canvases); the renderer walks it instead of the tree.
+// primitives, UI canvases); the renderer walks it instead of the tree. Like
+// every subsystem it is made when the world is built (engine_subsystems()).
 #include "engine/core/live_list.hpp"
 #include "engine/core/subsystem.hpp"
 #include "engine/core/world.hpp"
@@ -14,12 +15,10 @@ public:
     LiveList<T> live;
 };
 
-// For on_enable: joins the world's list of T, added on first use.
+// For on_enable: joins the world's list of T.
 template <class T>
 void join_component_list(T& component) {
-    World& w = component.object().world();
-    auto* list = w.template subsystem<ComponentList<T>>();
-    (list ? *list : w.template add_subsystem<ComponentList<T>>()).live.add(component);
+    component.object().world().template require_subsystem<ComponentList<T>>().live.add(component);
 }
 
 // For on_disable.

@@ -1,7 +1,11 @@
+// Type tables: lookup by name and type, fields and methods along the base chain.
 #include "engine/core/reflect.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/core/error.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 
@@ -32,6 +36,16 @@ bool TypeInfo::is_a(std::type_index ti) const {
         if (t->type == ti) return true;
     return false;
 }
+
+namespace detail {
+void fatal_unregistered(const char* type_name) {
+    std::fprintf(stderr,
+                 "[engine] fatal: component type %s is used but was never registered "
+                 "(add it to its module's register function)\n",
+                 type_name);
+    std::abort();
+}
+}  // namespace detail
 
 TypeRegistry& TypeRegistry::instance() {
     static TypeRegistry r;

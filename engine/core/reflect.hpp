@@ -127,20 +127,42 @@ public:
     const TypeInfo* find(std::type_index type) const;
     const std::vector<std::unique_ptr<TypeInfo>>& all() const { return types_; }
 
+    // Strict: using a type that no register function registered is fatal.
+    // On in debug builds and whenever a test turns it on; a release build
+    // registers such a type on first use so the shipped game keeps running.
+    bool strict() const { return strict_; }
+    void set_strict(bool on) { strict_ = on; }
+
 private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> by_name_;
     std::unordered_map<std::type_index, TypeInfo*> by_type_;
+#ifdef NDEBUG
+    bool strict_ = false;
+#else
+    bool strict_ = true;
+#endif
 };
 
 template <class T>
 const TypeInfo& register_type();
 
-// The type's table; a type used before its module registered it is registered
-// on first use, so lookups never see a missing table.
+namespace detail {
+[[noreturn]] void fatal_unregistered(const char* type_name);
+
+template <class T>
+const TypeInfo* registered_info() {
+    TypeRegistry& reg = TypeRegistry::instance();
+    if (const TypeInfo* info = reg.find(std::type_index(typeid(T)))) return info;
+    if (reg.strict()) fatal_unregistered(T::type_name);
+    return &register_type<T>();
+}
+}  // namespace detail
+
+// The table of a registered type (see TypeRegistry::strict for one that is not).
 template <class T>
 const TypeInfo& type_of() {
-    static const TypeInfo* info = &register_type<T>();
+    static const TypeInfo* info = detail::registered_info<T>();
     return *info;
 }
 
@@ -169,7 +191,7 @@ public:
 
     template <class B>
     TypeBuilder& base() {
-        info_.base = &type_of<B>();
+        info_.base = &register_type<B>();  // a base is registered with its first derived type
         return *this;
     }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 
 namespace mf {

@@ -22,6 +22,7 @@ public:
     virtual void destroy_requested(SceneObject&) {}
     virtual void object_destroyed(SceneObject&) {}
     virtual void scene_unloading(World&) {}
+    virtual void scene_unloaded(World&) {}  // the old scene is gone, the new one not built yet
     virtual void scene_loaded(World&) {}
 };
 

@@ -1,12 +1,13 @@
+// The world's construction, services, time settings, templates and scene loads.
 #include "engine/core/world.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
 
-#include "engine/core/log.hpp"
-#include "engine/scene/scene_builder.hpp"
-#include "engine/scene/template.hpp"
-#include "engine/store/memory_store.hpp"
+#include "engine/base/log.hpp"
 
 namespace mf {
 
@@ -24,21 +25,56 @@ World& world() {
     return *g_current;
 }
 
-SettingsStore& prefs() {
-    SettingsStore* s = world().store();
-    if (!s) {
-        // Games always run with a store; a bare world (tests) gets an in-memory one.
-        static MemoryStore fallback;
-        return fallback;
-    }
-    return *s;
+namespace detail {
+void fatal_missing(const char* what) {
+    std::fprintf(stderr, "[engine] fatal: the world was built without %s\n", what);
+    std::abort();
 }
 
-World::World(Config config)
-    : config_(std::move(config)), scheduler_(*this),
-      templates_(std::make_unique<TemplateCache>(config_.content_dir)) {
+void fatal_missing_subsystem(const std::type_info& type) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    const std::string name = status == 0 && readable ? readable : type.name();
+    std::free(readable);
+    fatal_missing(("the subsystem " + name).c_str());
+}
+}  // namespace detail
+
+World::World(Config config, Services services, std::vector<SubsystemFactory> subsystems)
+    : config_(std::move(config)), scheduler_(*this), services_(services) {
     clock_.physics_step = clock_.pending_physics_step = config_.default_physics_step;
+    set_audio_volume(services_.audio_volume);
+    quality_level_ = services_.quality_level;
     g_current = this;
+    // Made in the given order (a subsystem may look up one made before it),
+    // then sorted by phase order; equal orders keep the given order.
+    for (const SubsystemFactory& make : subsystems) {
+        std::unique_ptr<Subsystem> s = make(*this);
+        if (!scene_source_) scene_source_ = dynamic_cast<SceneSource*>(s.get());
+        subsystems_.push_back(std::move(s));
+        std::stable_sort(subsystems_.begin(), subsystems_.end(),
+                         [](const auto& a, const auto& b) { return a->order() < b->order(); });
+    }
+}
+
+SettingsStore& World::store() const {
+    if (!services_.store) detail::fatal_missing("a settings store (Services::store)");
+    return *services_.store;
+}
+
+PlatformServices& World::platform() const {
+    if (!services_.platform) detail::fatal_missing("platform services (Services::platform)");
+    return *services_.platform;
+}
+
+RewardedAds& World::ads() const {
+    if (!services_.ads) detail::fatal_missing("a rewarded-video service (Services::ads)");
+    return *services_.ads;
+}
+
+SceneSource& World::scene_source() const {
+    if (!scene_source_) detail::fatal_missing("a scene source (a SceneFiles subsystem)");
+    return *scene_source_;
 }
 
 World::~World() {
@@ -77,7 +113,13 @@ void World::post(std::function<void()> fn) {
     posted_.push_back(std::move(fn));
 }
 
-void World::sort_subsystems() {
+void World::adopt_subsystem(std::unique_ptr<Subsystem> s) {
+    if (phase_ != Phase::idle) {
+        // The frame loop is walking the list; a new entry would break the walk.
+        std::fprintf(stderr, "[engine] fatal: a subsystem was added inside a frame\n");
+        std::abort();
+    }
+    subsystems_.push_back(std::move(s));
     std::stable_sort(subsystems_.begin(), subsystems_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
 }
@@ -86,9 +128,7 @@ void World::sort_subsystems() {
 // Templates
 
 SceneObject* World::instantiate(const Template& tpl, Vec3 pos, Quat rot, SceneObject* parent) {
-    std::vector<std::string> errors;
-    SceneBuilder b(*this, tpl.path());
-    return b.build_template(tpl, parent, &pos, &rot, errors);
+    return scene_source().instantiate(*this, tpl, parent, &pos, &rot);
 }
 
 SceneObject* World::instantiate(const TemplateRef& tpl, Vec3 pos, Quat rot, SceneObject* parent) {
@@ -100,20 +140,24 @@ SceneObject* World::instantiate(const TemplateRef& tpl, Vec3 pos, Quat rot, Scen
 }
 
 SceneObject* World::instantiate(const Template& tpl, SceneObject* parent) {
-    std::vector<std::string> errors;
-    SceneBuilder b(*this, tpl.path());
-    return b.build_template(tpl, parent, nullptr, nullptr, errors);
+    return scene_source().instantiate(*this, tpl, parent, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------------------
 // Scenes
 
 std::string_view World::active_scene_name() const {
-    return active_scene_ >= 0 ? scene_names[static_cast<std::size_t>(active_scene_)] : std::string_view{};
+    return active_scene_ >= 0 ? std::string_view(config_.scenes[static_cast<std::size_t>(active_scene_)])
+                              : std::string_view{};
+}
+
+int World::scene_index(std::string_view name) const {
+    const auto it = std::find(config_.scenes.begin(), config_.scenes.end(), name);
+    return it == config_.scenes.end() ? -1 : static_cast<int>(it - config_.scenes.begin());
 }
 
 void World::load_scene(int index) {
-    if (index < 0 || index >= static_cast<int>(scene_names.size())) {
+    if (index < 0 || index >= static_cast<int>(config_.scenes.size())) {
         log_engine("load_scene: no scene {}", index);
         return;
     }
@@ -125,12 +169,12 @@ void World::load_scene(int index) {
 }
 
 void World::load_scene(std::string_view name) {
-    const auto it = std::find(scene_names.begin(), scene_names.end(), name);
-    if (it == scene_names.end()) {
+    const int index = scene_index(name);
+    if (index < 0) {
         log_engine("load_scene: no scene named '{}'", name);
         return;
     }
-    load_scene(static_cast<int>(it - scene_names.begin()));
+    load_scene(index);
 }
 
 void World::perform_scene_load() {
@@ -140,7 +184,7 @@ void World::perform_scene_load() {
 }
 
 bool World::load_scene_now(int index) {
-    if (index < 0 || index >= static_cast<int>(scene_names.size())) return false;
+    if (index < 0 || index >= static_cast<int>(config_.scenes.size())) return false;
     if (phase_ != Phase::idle) {
         // Building now would free the component that asked while it runs.
         log_engine("load_scene_now({}) called inside a frame; the scene loads at the end of this frame", index);
@@ -162,22 +206,21 @@ void World::unload_scene() {
 }
 
 bool World::build_scene(int index) {
-    const std::string file = "scenes/" + std::string(scene_names[static_cast<std::size_t>(index)]) + ".json";
+    const std::string file = "scenes/" + config_.scenes[static_cast<std::size_t>(index)] + ".json";
+    SceneSource& source = scene_source();
     nlohmann::json doc;
     std::string err;
-    if (!read_json_file(config_.content_dir / file, doc, &err)) {
+    if (!source.read_scene(file, doc, &err)) {
         log_engine("scene {} refused: {}", index, err);
         load_failures_++;
         return false;
     }
     unload_scene();
-    if (store_) store_->flush();
+    for (auto& s : subsystems_) s->scene_unloaded(*this);
     clock_.physics_step = clock_.pending_physics_step = config_.default_physics_step;
     clock_.physics_accumulator = 0;
     active_scene_ = index;
-    SceneBuilder builder(*this, file);
-    const BuildResult result = builder.build_scene(doc);
-    // Field-level errors were reported; the objects keep their defaults.
+    source.build_scene(*this, file, doc);
     clock_.time_since_load = 0;
     ++scenes_loaded_;
     for (auto& s : subsystems_) s->scene_loaded(*this);

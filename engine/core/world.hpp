@@ -1,7 +1,7 @@
 #pragma once
 // World: the engine instance. It owns the scene objects, the clock, the
-// scheduler, the subsystems and the scene table, and runs the frame loop
-// (frame_loop.cpp shows it phase by phase).
+// scheduler and the subsystems, holds the services and the scene table it was
+// given, and runs the frame loop (frame_loop.cpp shows it phase by phase).
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -10,20 +10,25 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/object.hpp"
 #include "engine/core/root_list.hpp"
+#include "engine/core/scene_source.hpp"
 #include "engine/core/scheduler.hpp"
+#include "engine/core/services.hpp"
 #include "engine/core/subsystem.hpp"
 
 namespace mf {
 
-class SettingsStore;
-class PlatformServices;
-class RewardedAds;
 class Template;
 class TemplateCache;
+
+namespace detail {
+[[noreturn]] void fatal_missing(const char* what);
+[[noreturn]] void fatal_missing_subsystem(const std::type_info& type);
+}  // namespace detail
 
 struct Clock {
     double now = 0;            // scaled game time; the physics clock inside the physics phase
@@ -48,9 +53,13 @@ public:
         std::filesystem::path content_dir;
         float default_physics_step = 0.02f;
         bool headless = true;
+        // Scene names by build index; scene i is content_dir/scenes/<name>.json.
+        std::vector<std::string> scenes;
     };
 
-    explicit World(Config config);
+    // The subsystems are made here, in the order given; the first one that is
+    // a SceneSource builds the scenes and templates.
+    World(Config config, Services services, std::vector<SubsystemFactory> subsystems = {});
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -113,7 +122,9 @@ public:
     Scheduler& scheduler() { return scheduler_; }
 
     // ---- Scenes ----
-    static constexpr std::array<std::string_view, 3> scene_names{"splash", "menu", "mission"};
+    const std::vector<std::string>& scene_names() const { return config_.scenes; }
+    // The build index of a scene name; -1 when the table has no such scene.
+    int scene_index(std::string_view name) const;
     void load_scene(int index);
     void load_scene(std::string_view name);
     // Builds a scene right now (start-up and tests); false when it failed.
@@ -125,16 +136,14 @@ public:
     std::uint64_t scenes_loaded() const { return scenes_loaded_; }
     // Scene files that could not be read or parsed since start-up.
     int load_failures() const { return load_failures_; }
-    TemplateCache& templates() { return *templates_; }
+    TemplateCache& templates() { return scene_source().templates(); }
     const Config& config() const { return config_; }
 
-    // ---- Services ----
-    void set_store(SettingsStore* store) { store_ = store; }
-    SettingsStore* store() const { return store_; }
-    void set_platform(PlatformServices* p) { platform_ = p; }
-    PlatformServices* platform() const { return platform_; }
-    void set_ads(RewardedAds* a) { ads_ = a; }
-    RewardedAds* ads() const { return ads_; }
+    // ---- Services (given at construction; a missing one is fatal when asked for) ----
+    const Services& services() const { return services_; }
+    SettingsStore& store() const;
+    PlatformServices& platform() const;
+    RewardedAds& ads() const;
     float audio_volume() const { return audio_volume_; }
     void set_audio_volume(float v);
     int quality_level() const { return quality_level_; }
@@ -142,19 +151,27 @@ public:
     // Posted by backend threads; run in the input phase on the main thread.
     void post(std::function<void()> fn);
 
+    // A subsystem that joins after the world was built (the window's renderer);
+    // only between frames, never while the frame loop walks the list.
     template <class T, class... A>
     T& add_subsystem(A&&... args) {
         auto s = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *s;
-        subsystems_.push_back(std::move(s));
-        sort_subsystems();
+        adopt_subsystem(std::move(s));
         return ref;
     }
+    // nullptr when the world has no such subsystem.
     template <class T>
     T* subsystem() const {
         for (const auto& s : subsystems_)
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
+    }
+    // The subsystem, which the world must have been built with (fatal otherwise).
+    template <class T>
+    T& require_subsystem() const {
+        if (T* t = subsystem<T>()) return *t;
+        detail::fatal_missing_subsystem(typeid(T));
     }
 
     // Raw per-object hook for tests and tools.
@@ -183,7 +200,8 @@ private:
     void perform_scene_load();
     bool build_scene(int index);
     void unload_scene();
-    void sort_subsystems();
+    void adopt_subsystem(std::unique_ptr<Subsystem> s);
+    SceneSource& scene_source() const;
     template <class Fn>
     void run_phase_list(int which, Fn&& fn);
     void add_to_phase_lists(Component& c);
@@ -209,18 +227,16 @@ private:
     };
     std::vector<DelayedDestroy> delayed_destroys_;
 
+    Services services_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
-    std::unique_ptr<TemplateCache> templates_;
+    SceneSource* scene_source_ = nullptr;
     int active_scene_ = -1;
     int pending_scene_ = -1;
     std::uint64_t scenes_loaded_ = 0;
     int load_failures_ = 0;
     bool quit_requested_ = false;
     float audio_volume_ = 1;
-    int quality_level_ = 0;
-    SettingsStore* store_ = nullptr;
-    PlatformServices* platform_ = nullptr;
-    RewardedAds* ads_ = nullptr;
+    int quality_level_ = -1;
     std::vector<std::function<void()>> posted_;
     std::mutex posted_mutex_;
 };
@@ -250,6 +266,6 @@ RoutineHandle start(Component& owner, std::string_view name, A&&... args) {
     const std::array<Value, sizeof...(A)> values{Value(std::forward<A>(args))...};
     return world().scheduler().start_by_name(owner, name, values);
 }
-SettingsStore& prefs();
+inline SettingsStore& prefs() { return world().store(); }
 
 }  // namespace mf

@@ -169,9 +169,7 @@ void TouchControls::scene_unloading(World&) {
 }
 
 TouchControls& touch_controls() {
-    World& w = world();
-    if (auto* kit = w.subsystem<TouchControls>()) return *kit;
-    return w.add_subsystem<TouchControls>();
+    return world().require_subsystem<TouchControls>();
 }
 
 }  // namespace mf

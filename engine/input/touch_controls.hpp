@@ -118,7 +118,7 @@ private:
     bool controls_shown_ = false;
 };
 
-// The running world's kit, added on first use.
+// The running world's kit.
 TouchControls& touch_controls();
 
 }  // namespace mf

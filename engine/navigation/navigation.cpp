@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/navigation/nav_detail.hpp"
@@ -33,9 +33,7 @@ Navigation::Navigation()
 Navigation::~Navigation() = default;
 
 Navigation& navigation() {
-    World& w = world();
-    if (auto* n = w.subsystem<Navigation>()) return *n;
-    return w.add_subsystem<Navigation>();
+    return world().require_subsystem<Navigation>();
 }
 
 const dtQueryFilter& Navigation::filter() const { return *filter_; }

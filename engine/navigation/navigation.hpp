@@ -93,7 +93,7 @@ private:
     std::vector<Handle<NavMeshObstacle>> obstacles_;
 };
 
-// The world's navigation, added on first use.
+// The world's navigation.
 Navigation& navigation();
 
 }  // namespace mf

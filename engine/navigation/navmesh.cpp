@@ -12,7 +12,7 @@
 #include "DetourCommon.h"
 #include "DetourNavMeshBuilder.h"
 #include "DetourTileCacheBuilder.h"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/geometry/primitive.hpp"
 #include "engine/navigation/nav_detail.hpp"

@@ -42,8 +42,7 @@ void ParticleSystems::advance(World& world) {
 }
 
 ParticleSystems& particle_systems(World& world) {
-    if (auto* s = world.subsystem<ParticleSystems>()) return *s;
-    return world.add_subsystem<ParticleSystems>();
+    return world.require_subsystem<ParticleSystems>();
 }
 
 ParticleSystems& particle_systems() { return particle_systems(world()); }

@@ -30,7 +30,7 @@ private:
     std::vector<Handle<ParticleSystem>> systems_;
 };
 
-// The world's particle subsystem, added on first use.
+// The world's particle subsystem.
 ParticleSystems& particle_systems(World& world);
 ParticleSystems& particle_systems();
 

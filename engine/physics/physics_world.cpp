@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/core/component_list.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
@@ -338,8 +338,7 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, co
 }  // namespace
 
 PhysicsWorld& physics(World& w) {
-    if (PhysicsWorld* p = w.subsystem<PhysicsWorld>()) return *p;
-    return w.add_subsystem<PhysicsWorld>();
+    return w.require_subsystem<PhysicsWorld>();
 }
 
 PhysicsWorld& physics() { return physics(world()); }

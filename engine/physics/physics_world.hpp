@@ -145,7 +145,7 @@ private:
     bool in_sync_ = false;
 };
 
-// The world's physics, added on first use.
+// The world's physics.
 PhysicsWorld& physics(World& w);
 PhysicsWorld& physics();
 

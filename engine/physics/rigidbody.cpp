@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cmath>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/physics_world.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace mf {
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 
 extern char** environ;
 

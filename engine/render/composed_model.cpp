@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/error.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/mesh_renderer.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/core/object.hpp"
 #include "engine/render/camera.hpp"
@@ -15,8 +15,8 @@
 
 namespace mf {
 
-RenderState::RenderState(World* world, const std::filesystem::path& content_dir) : world_(world) {
-    if (world_) world_->set_quality_level(default_quality);
+RenderState::RenderState(World& world, const std::filesystem::path& content_dir) : world_(&world) {
+    if (world_->quality_level() < 0) world_->set_quality_level(default_quality);
     load_content(content_dir);
 }
 
@@ -30,14 +30,12 @@ void RenderState::load_content(const std::filesystem::path& content_dir) {
 
 void RenderState::set_quality(int level, bool apply_expensive) {
     const int clamped = std::clamp(level, 0, static_cast<int>(quality_levels().size()) - 1);
-    if (world_) world_->set_quality_level(clamped);
-    else fallback_quality_ = clamped;
+    world_->set_quality_level(clamped);
     applied_expensive_ = apply_expensive;
 }
 
 int RenderState::quality() const {
-    const int level = world_ ? world_->quality_level() : fallback_quality_;
-    return std::clamp(level, 0, static_cast<int>(quality_levels().size()) - 1);
+    return std::clamp(world_->quality_level(), 0, static_cast<int>(quality_levels().size()) - 1);
 }
 
 void RenderState::set_screen_size(Vec2 px) {
@@ -85,21 +83,7 @@ void RenderState::update_visibility() {
 }
 
 RenderState& render_state(World& world) {
-    if (auto* s = world.subsystem<RenderState>()) return *s;
-    switch (world.phase()) {
-        case Phase::input:
-        case Phase::physics:
-        case Phase::advance:
-        case Phase::animate:
-        case Phase::present: {
-            // The subsystem list is being walked; adding now would break the walk.
-            static RenderState stand_in(nullptr, {});
-            static bool told = false;
-            if (!std::exchange(told, true)) log_engine("render state used before it was set up; defaults are used");
-            return stand_in;
-        }
-        default: return world.add_subsystem<RenderState>(&world, world.config().content_dir);
-    }
+    return world.require_subsystem<RenderState>();
 }
 
 template <class T>

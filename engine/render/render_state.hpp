@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/handle.hpp"
 #include "engine/core/live_list.hpp"
 #include "engine/core/subsystem.hpp"
 #include "engine/math/math.hpp"
@@ -22,6 +23,7 @@ class Camera;
 class Light;
 class MeshRenderer;
 class OverlayImage;
+class SceneObject;
 class SkinnedMeshRenderer;
 class TextMesh;
 
@@ -33,17 +35,15 @@ struct ScreenDraw {
 
 class RenderState : public Subsystem {
 public:
-    // world may be null (a stand-in with defaults); content_dir holds
-    // materials/ and textures/.
-    RenderState(World* world, const std::filesystem::path& content_dir);
+    // content_dir holds materials/ and textures/.
+    RenderState(World& world, const std::filesystem::path& content_dir);
 
     int order() const override { return -10; }  // before the GL renderer draws
 
     RenderSettings& settings() { return settings_; }
     const RenderSettings& settings() const { return settings_; }
 
-    // A new world starts at this level; set the level through set_quality,
-    // which also makes sure the render state exists first.
+    // A world given no quality level starts at this one.
     static constexpr int default_quality = 3;
 
     // Quality: the level persists across scene loads. Both the cheap and the
@@ -73,6 +73,10 @@ public:
     LiveList<T>& live() { return std::get<LiveList<T>>(live_); }
     template <class T>
     const LiveList<T>& live() const { return std::get<LiveList<T>>(live_); }
+    // The object the views centre on (the minimap's middle); the game sets it.
+    // Without one the main camera stands in.
+    void set_player(const SceneObject* player) { player_ = Handle<SceneObject>(player); }
+    SceneObject* player() const { return player_.get(); }
 
     // Live overlays on the overlay layer, lowest z first (creation order on ties).
     std::vector<OverlayImage*> overlays() const;
@@ -87,7 +91,7 @@ private:
     World* world_;
     RenderSettings settings_;
     bool applied_expensive_ = true;
-    int fallback_quality_ = default_quality;
+    Handle<SceneObject> player_;
     Vec2 screen_size_{1280.f, 720.f};
     MaterialLibrary materials_;
     TextureLibrary textures_;
@@ -99,7 +103,7 @@ private:
         live_;
 };
 
-// The world's RenderState, added on first use.
+// The world's RenderState.
 RenderState& render_state(World& world);
 
 // For the render components' on_enable and on_disable: join the world's list

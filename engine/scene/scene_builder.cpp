@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/codecs.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/template.hpp"
 

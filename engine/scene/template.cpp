@@ -1,6 +1,6 @@
 #include "engine/scene/template.hpp"
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace mf {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace mf {
 

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "engine/core/error.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace mf {
 

@@ -87,9 +87,7 @@ Component* PointerRouter::owner(int id) const {
 }
 
 PointerRouter& pointer_router() {
-    World& w = world();
-    if (auto* r = w.subsystem<PointerRouter>()) return *r;
-    return w.add_subsystem<PointerRouter>(w);
+    return world().require_subsystem<PointerRouter>();
 }
 
 }  // namespace mf

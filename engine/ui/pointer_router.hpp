@@ -51,7 +51,7 @@ private:
     std::vector<Pointer> pointers_;
 };
 
-// The world's router, added on first use.
+// The world's router.
 PointerRouter& pointer_router();
 
 }  // namespace mf

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 
@@ -169,9 +169,7 @@ void Tweens::compact() {
 }
 
 Tweens& tweens() {
-    World& w = world();
-    if (auto* t = w.subsystem<Tweens>()) return *t;
-    return w.add_subsystem<Tweens>();
+    return world().require_subsystem<Tweens>();
 }
 
 Vec3 path_point(std::span<const Vec3> points, float p) {

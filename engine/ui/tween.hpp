@@ -78,7 +78,7 @@ private:
     bool advancing_ = false;
 };
 
-// The running world's tween kit, added on first use.
+// The running world's tween kit.
 Tweens& tweens();
 
 // Catmull-Rom through every point, p in [0,1] spread evenly over the

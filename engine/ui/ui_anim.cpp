@@ -153,9 +153,7 @@ bool UiAnimator::step(std::size_t i, float real_dt) {
 }
 
 UiAnimator& ui_anim() {
-    World& w = world();
-    if (auto* a = w.subsystem<UiAnimator>()) return *a;
-    return w.add_subsystem<UiAnimator>();
+    return world().require_subsystem<UiAnimator>();
 }
 
 }  // namespace mf

@@ -65,7 +65,7 @@ private:
     bool auto_animations_ = true;
 };
 
-// The running world's UI animation kit, added on first use.
+// The running world's UI animation kit.
 UiAnimator& ui_anim();
 
 }  // namespace mf

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 
 namespace mf {
@@ -30,8 +30,7 @@ bool UiScreen::set_safe_area(const SafeArea& inset) {
 }
 
 UiScreen& ui_screen(World& world) {
-    if (auto* s = world.subsystem<UiScreen>()) return *s;
-    return world.add_subsystem<UiScreen>();
+    return world.require_subsystem<UiScreen>();
 }
 
 bool parse_safe_area(std::string_view text, SafeArea& out, std::string* error) {

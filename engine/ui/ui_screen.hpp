@@ -33,7 +33,7 @@ private:
     SafeArea safe_;
 };
 
-// The world's screen, added on first use.
+// The world's screen.
 UiScreen& ui_screen(World& world);
 
 // "N" (left and right, the sides a notch takes in landscape) or "L,T,R,B",

@@ -2,7 +2,7 @@
 #include "game/enemies/LocationDamage.hpp"
 
 #include "engine/audio/audio_source.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/reflect.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/rng.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/format.hpp"
 #include "engine/math/rng.hpp"
@@ -32,10 +32,7 @@ void show(const mf::Handle<mf::SceneObject>& o, bool on) {
     if (mf::SceneObject* obj = o.get()) obj->set_active(on);
 }
 
-bool online() {
-    const mf::PlatformServices* p = mf::world().platform();
-    return p ? p->online() : false;
-}
+bool online() { return mf::world().platform().online(); }
 
 }  // namespace
 
@@ -522,7 +519,8 @@ void GP_manager::upgradebuttonclick() {
 }
 
 void GP_manager::RateUs() {
-    if (mf::PlatformServices* p = mf::world().platform()) p->open_url(p->store_url());
+    mf::PlatformServices& platform = mf::world().platform();
+    platform.open_url(platform.store_url());
     call_sibling("ExtraItemADs", "RateusAnimate_out");
     profile::write_int(keys::IsRate, 1);
 }

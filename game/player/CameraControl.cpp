@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/animation/animation.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/touch_controls.hpp"
 #include "engine/physics/physics_world.hpp"

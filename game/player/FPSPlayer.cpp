@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/audio_source.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/rng.hpp"
 #include "engine/particles/particle_system.hpp"
@@ -13,6 +13,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
 #include "engine/render/overlay_image.hpp"
+#include "engine/render/render_state.hpp"
 #include "engine/ui/text.hpp"
 #include "game/enemies/NPCRegistry.hpp"
 #include "game/menu/MainMenu.hpp"
@@ -268,6 +269,14 @@ void FPSPlayer::pain_flash(mf::Color color) {
 
 // ---------------------------------------------------------------------------
 // Start
+
+// The renderer centres the minimap on whoever is the player.
+void FPSPlayer::on_enable() { mf::render_state(object().world()).set_player(&object()); }
+
+void FPSPlayer::on_disable() {
+    mf::RenderState& rs = mf::render_state(object().world());
+    if (rs.player() == &object()) rs.set_player(nullptr);
+}
 
 void FPSPlayer::on_first_frame() {
     hitPoints = std::clamp(hitPoints, 0.f, 100.f);

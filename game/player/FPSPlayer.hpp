@@ -198,6 +198,8 @@ public:
     mf::Handle<MainMenu> MainMenuComponent;
     mf::Handle<GP_manager> Ob_GPmanaer;
 
+    void on_enable() override;
+    void on_disable() override;
     void on_first_frame() override;
     void on_frame() override;
     void on_after_frame() override;

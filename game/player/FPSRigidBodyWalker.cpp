@@ -4,7 +4,7 @@
 
 #include "engine/animation/animation.hpp"
 #include "engine/audio/audio_source.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"

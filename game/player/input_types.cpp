@@ -1,6 +1,6 @@
 #include "engine/core/reflect.hpp"
 #include "game/player/InputControl.hpp"
-#include "game/player/PlayerTypes.hpp"
+#include "game/player/register.hpp"
 
 namespace game {
 

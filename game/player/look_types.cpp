@@ -3,7 +3,7 @@
 #include "game/player/HorizontalBob.hpp"
 #include "game/player/PainFade.hpp"
 #include "game/player/PlayerAngle.hpp"
-#include "game/player/PlayerTypes.hpp"
+#include "game/player/register.hpp"
 #include "game/player/SmoothMouseLook.hpp"
 #include "game/player/VerticalBob.hpp"
 

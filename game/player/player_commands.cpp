@@ -20,7 +20,7 @@
 #include "game/player/CameraControl.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
-#include "game/player/PlayerTypes.hpp"
+#include "game/player/register.hpp"
 #include "game/player/SmoothMouseLook.hpp"
 
 namespace game {
@@ -67,11 +67,8 @@ std::optional<int> frames_for(const CommandContext& c, std::string_view seconds_
     return std::max(1, static_cast<int>(std::lround(*s / step)));
 }
 
-// The console's own world's kit (added on first use, as the game does).
-mf::TouchControls& kit_of(const CommandContext& c) {
-    if (auto* kit = c.world.subsystem<mf::TouchControls>()) return *kit;
-    return c.world.add_subsystem<mf::TouchControls>();
-}
+// The console's own world's kit.
+mf::TouchControls& kit_of(const CommandContext& c) { return c.world.require_subsystem<mf::TouchControls>(); }
 
 json vec3(mf::Vec3 v) { return json::array({v.x, v.y, v.z}); }
 

@@ -3,7 +3,7 @@
 #include "game/player/HealthText.hpp"
 #include "game/player/LeanColliderDamage.hpp"
 #include "game/player/LevelLoadFade.hpp"
-#include "game/player/PlayerTypes.hpp"
+#include "game/player/register.hpp"
 
 namespace game {
 

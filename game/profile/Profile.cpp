@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "game/profile/ProfileKeys.hpp"

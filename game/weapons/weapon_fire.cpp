@@ -7,7 +7,7 @@
 #include "engine/animation/animation.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/rng.hpp"
 #include "engine/physics/collider.hpp"

@@ -12,7 +12,7 @@
 #include "support/temp_dir.hpp"
 #include "support/process.hpp"
 #include "engine/console/console.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/store/settings_store.hpp"
 
@@ -159,7 +159,7 @@ TEST_F(SessionTest, StartsOnTheSplashWithEngineAndGameCommands) {
     std::ostringstream out, err;
     EXPECT_TRUE(s.console().execute("pref K = 4", out, err)) << err.str();
     EXPECT_EQ(s.store().get_int("K"), 4);
-    EXPECT_EQ(s.world().store(), &s.store());
+    EXPECT_EQ(&s.world().store(), &s.store());
 }
 
 TEST_F(SessionTest, TheInstalledDemoRunsWithTheSession) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/input/touch_controls.hpp"
 #include "engine/math/format.hpp"
 #include "engine/render/camera.hpp"

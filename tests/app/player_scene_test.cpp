@@ -14,7 +14,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/console/console.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/reflect.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/desktop_mapping.hpp"

@@ -27,7 +27,7 @@
 #include "support/temp_dir.hpp"
 #include "support/process.hpp"
 #include "engine/console/console.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/math/format.hpp"
 #include "engine/store/pref_mirror.hpp"
 #include "engine/store/sqlite_store.hpp"

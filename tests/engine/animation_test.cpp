@@ -10,9 +10,10 @@
 #include "engine/animation/animation_types.hpp"
 #include "engine/animation/animator.hpp"
 #include "engine/animation/clip_library.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -89,7 +90,7 @@ protected:
         content_.write("animations/attack.json", kAttack);
         content_.write("animations/aim.json", kAim);
         content_.write("animations/zombie.controller.json", kZombie);
-        world_ = std::make_unique<World>(World::Config{content_.path(), 0.02f, true});
+        world_ = std::make_unique<test::TestWorld>(content_.path());
     }
 
     void run(double seconds) {
@@ -119,7 +120,7 @@ protected:
     float spine_x() const { return spine_->transform().local_position().x; }
 
     test::TempDir content_;
-    std::unique_ptr<World> world_;
+    std::unique_ptr<test::TestWorld> world_;
     LogCapture log_;
     Probe* probe_ = nullptr;
     SceneObject* spine_ = nullptr;

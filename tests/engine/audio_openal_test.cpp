@@ -20,11 +20,12 @@
 #include "engine/audio/openal_backend.hpp"
 #include "engine/audio/sound_recipe.hpp"
 #include "engine/core/error.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_types.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -105,7 +106,7 @@ bool read_heard(const fs::path& file, Heard& out, std::string* error) {
 
 class OpenAlTest : public ::testing::Test {
 protected:
-    OpenAlTest() : world_(make_config()), audio_(world_.add_subsystem<AudioSystem>()) {
+    OpenAlTest() : world_(make_config()), audio_(world_.require_subsystem<AudioSystem>()) {
         Log::instance().set_diagnostics_to_stderr(false);
         SoundRecipe tone;
         tone.parts.push_back(SoundPart{});
@@ -123,7 +124,7 @@ protected:
         wave_output();
         register_audio_types();
         register_render_types();
-        return World::Config{fs::temp_directory_path(), 0.02f, true};
+        return World::Config{fs::temp_directory_path(), 0.02f, true, {}};
     }
 
     void SetUp() override {
@@ -157,7 +158,7 @@ protected:
         return heard;
     }
 
-    World world_;
+    test::TestWorld world_;
     AudioSystem& audio_;
 };
 

@@ -11,7 +11,7 @@
 #include "engine/audio/audio_clips.hpp"
 #include "engine/audio/sound_recipe.hpp"
 #include "engine/audio/wav.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "support/temp_dir.hpp"
 
 namespace mf {

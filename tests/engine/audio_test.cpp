@@ -8,11 +8,12 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/audio_types.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/scene_loader_component.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -24,7 +25,7 @@ using State = AudioSource::State;
 
 class AudioTest : public ::testing::Test {
 protected:
-    AudioTest() : world_(make_world(content_)), audio_(world_.add_subsystem<AudioSystem>()) {
+    AudioTest() : world_(make_world(content_)), audio_(world_.require_subsystem<AudioSystem>()) {
         Log::instance().set_diagnostics_to_stderr(false);
         Log::instance().reset_once_keys();
         audio_.clips().add("music", 10);
@@ -35,7 +36,7 @@ protected:
     static World::Config make_world(const test::TempDir& content) {
         register_audio_types();
         register_scene_types();
-        return World::Config{content.path(), 0.02f, true};
+        return World::Config{content.path(), 0.02f, true, test::kTestScenes};
     }
 
     AudioSource& make_source(const std::string& clip = "music", SceneObject* parent = nullptr) {
@@ -50,7 +51,7 @@ protected:
     }
 
     test::TempDir content_;
-    World world_;
+    test::TestWorld world_;
     AudioSystem& audio_;
 };
 

@@ -10,10 +10,11 @@
 #include "support/temp_dir.hpp"
 #include "engine/console/command_text.hpp"
 #include "engine/console/console.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/scene_loader_component.hpp"
 #include "engine/store/memory_store.hpp"
+#include "support/test_world.hpp"
 
 namespace {
 
@@ -106,8 +107,7 @@ protected:
         mf::register_type<mf::LoadSceneOnStart>();
     }
 
-    ConsoleTest() : content_("console"), world_(mf::World::Config{content_.path(), 0.02f, true}), console_(world_) {
-        world_.set_store(&store_);
+    ConsoleTest() : content_("console"), world_(content_.path(), mf::test::kTestScenes), console_(world_) {
         mf::add_engine_commands(console_);
     }
 
@@ -148,8 +148,8 @@ protected:
     ConsoleTestLabel& label(std::string_view path) { return *world_.find_path(path)->get<ConsoleTestLabel>(); }
 
     mf::test::TempDir content_;
-    mf::MemoryStore store_;
-    mf::World world_;
+    mf::test::TestWorld world_;
+    mf::MemoryStore& store_ = world_.memory_store();
     mf::Console console_;
 };
 

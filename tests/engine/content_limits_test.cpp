@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/content_file.hpp"
 #include "engine/scene/scene_builder.hpp"
 #include "engine/scene/template.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_world.hpp"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
         mf::Log::instance().reset_once_keys();
         dir_.make_dir("scenes");
         dir_.make_dir("templates");
-        world_ = std::make_unique<World>(World::Config{dir_.path(), 0.02f, true});
+        world_ = std::make_unique<mf::test::TestWorld>(dir_.path(), mf::test::kTestScenes);
     }
     void TearDown() override {
         world_.reset();
@@ -43,7 +44,7 @@ protected:
     void write(const std::string& rel, const std::string& text) const { dir_.write(rel, text); }
 
     const mf::test::TempDir dir_{"content_limits"};
-    std::unique_ptr<World> world_;
+    std::unique_ptr<mf::test::TestWorld> world_;
 };
 
 // A chain of `levels` objects, each the only child of the one before.

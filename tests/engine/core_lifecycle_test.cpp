@@ -14,11 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/store/memory_store.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -171,7 +172,7 @@ protected:
         Log::instance().set_diagnostics_to_stderr(false);
         Log::instance().reset_once_keys();
         journal() = {};
-        w = std::make_unique<World>(World::Config{content.path(), 0.02f, true});
+        w = std::make_unique<test::TestWorld>(content.path(), test::kTestScenes);
     }
     void TearDown() override {
         w.reset();
@@ -188,7 +189,7 @@ protected:
     }
 
     test::TempDir content{"lifecycle"};
-    std::unique_ptr<World> w;
+    std::unique_ptr<test::TestWorld> w;
 };
 
 // ---- Scene build ---------------------------------------------------------------
@@ -667,6 +668,7 @@ struct LcCounted : Component {
 };
 
 TEST_F(Lifecycle, ClosingTheWorldTakesRootsCreatedByTeardownCallbacks) {
+    register_type<LcCounted>();
     make("Spawner");
     step();
     journal().hooks["Spawner:destroy"] = [](Component&) {
@@ -735,9 +737,8 @@ protected:
 
 TEST_F(SceneLoads, SettingsAndKeptObjectsSurviveWhileTheSceneGoes) {
     ASSERT_TRUE(w->load_scene_now(0));
-    MemoryStore store;
+    MemoryStore& store = w->memory_store();
     store.set_int("best", 5);
-    w->set_store(&store);
     w->set_audio_volume(0.3f);
     w->set_quality_level(2);
     w->set_physics_step(0.01f);
@@ -764,7 +765,7 @@ TEST_F(SceneLoads, SettingsAndKeptObjectsSurviveWhileTheSceneGoes) {
     EXPECT_EQ(w->clock().time_scale, 0.5f);
     EXPECT_EQ(w->audio_volume(), 0.3f);
     EXPECT_EQ(w->quality_level(), 2);
-    EXPECT_EQ(w->store(), &store);
+    EXPECT_EQ(&w->store(), &store);
     EXPECT_EQ(store.get_int("best"), 5);
     EXPECT_TRUE(local == nullptr);
     ASSERT_EQ(w->find("Keeper"), &keeper);

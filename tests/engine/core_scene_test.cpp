@@ -9,10 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/template.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 
@@ -135,7 +136,7 @@ protected:
         Log::instance().set_diagnostics_to_stderr(false);
         Log::instance().reset_once_keys();
         calls().clear();
-        w = std::make_unique<World>(World::Config{dir.path(), 0.02f, true});
+        w = std::make_unique<test::TestWorld>(dir.path(), test::kTestScenes);
     }
     void TearDown() override { w.reset(); }
     void write(const std::string& rel, const std::string& text) const { dir.write(rel, text); }
@@ -151,7 +152,7 @@ protected:
     }
 
     test::TempDir dir{"core_scene"};
-    std::unique_ptr<World> w;
+    std::unique_ptr<test::TestWorld> w;
 };
 
 // ---- Hierarchy and find ------------------------------------------------------------------

@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -147,7 +148,7 @@ protected:
         Log::instance().set_diagnostics_to_stderr(false);
         Log::instance().reset_once_keys();
         hits().clear();
-        w = std::make_unique<World>(World::Config{{}, 0.02f, true});
+        w = std::make_unique<test::TestWorld>();
     }
     void TearDown() override {
         w.reset();
@@ -159,7 +160,7 @@ protected:
     }
     Scheduler& sched() { return w->scheduler(); }
 
-    std::unique_ptr<World> w;
+    std::unique_ptr<test::TestWorld> w;
 };
 
 // ---- Timed calls ------------------------------------------------------------------

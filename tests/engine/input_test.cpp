@@ -15,6 +15,7 @@
 #include "engine/ui/pointer_router.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_types.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -109,8 +110,7 @@ InputEvent touch(InputEvent::Kind kind, std::int64_t finger, Vec2 canvas_point) 
 class InputTest : public ::testing::Test {
 protected:
     InputTest() {
-        register_ui_types();
-        register_input_types();
+        register_type<EdgeReader>();
         kit.set_screen_size({1920, kScreenH});
     }
 
@@ -121,9 +121,9 @@ protected:
         for (const InputEvent& e : events) kit.feed(e);
     }
 
-    World w{World::Config{{}, 0.02f, true}};
-    PointerRouter& router = w.add_subsystem<PointerRouter>(w);
-    TouchControls& kit = w.add_subsystem<TouchControls>();
+    test::TestWorld w;
+    PointerRouter& router = w.require_subsystem<PointerRouter>();
+    TouchControls& kit = w.require_subsystem<TouchControls>();
 };
 
 // The kit's canvas with a fire button, a move stick and a look area that

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/math/format.hpp"
 #include "engine/math/math.hpp"
 #include "engine/math/rng.hpp"

@@ -5,6 +5,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/ui/minimap.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -30,7 +31,7 @@ protected:
         return names;
     }
 
-    World w{World::Config{{}, 0.02f, true}};
+    test::TestWorld w;
     SceneObject& map_obj = w.create_object("Map");
     SceneObject& player = w.create_object("Player");
     Minimap* map = nullptr;

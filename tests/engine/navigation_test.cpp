@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
 #include "engine/navigation/nav_mesh_agent.hpp"
@@ -16,6 +16,7 @@
 #include "engine/navigation/navigation.hpp"
 #include "engine/navigation/navigation_types.hpp"
 #include "engine/scene/template.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -31,7 +32,7 @@ float horizontal_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b
 //  - a walkable block 3 m tall at (6, -6): its top is an island nobody can climb to.
 class NavigationTest : public ::testing::Test {
 protected:
-    NavigationTest() : world_(World::Config{content_dir(), 0.02f, true}) {
+    NavigationTest() : world_(content_dir()) {
         register_geometry_types();
         register_navigation_types();
         level_ = &world_.create_object("Level");
@@ -85,7 +86,7 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) world_.step_frame(kFrame);
     }
 
-    World world_;
+    test::TestWorld world_;
     SceneObject* level_ = nullptr;
 };
 
@@ -382,7 +383,7 @@ TEST(NavigationBakeCache, TemplateInstancesReuseTheBake) {
     std::ofstream(dir / "levels" / "nav_cache.json") << R"({"root": {"name": "CacheLevel", "children": [
         {"name": "Floor", "transform": {"position": [0, -0.5, 0]},
          "components": [{"type": "Primitive", "shape": "Box", "size": [10, 1, 10]}]}]}})";
-    World w(World::Config{dir, 0.02f, true});
+    test::TestWorld w{dir};
     register_geometry_types();
     register_navigation_types();
     clear_navmesh_cache();

@@ -7,6 +7,7 @@
 #include "engine/math/rng.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "engine/particles/particle_systems.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -41,7 +42,7 @@ protected:
         return out;
     }
 
-    World w{World::Config{{}, 0.02f, true}};
+    test::TestWorld w;
     SceneObject& obj = w.create_object("Sparks");
     ParticleSystem* ps = nullptr;
 };

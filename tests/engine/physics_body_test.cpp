@@ -8,11 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -45,7 +46,7 @@ protected:
         for (int i = 0; i < n; ++i) w.step_frame(0.02);
     }
 
-    World w{World::Config{{}, 0.02f, true}};
+    test::TestWorld w;
     PhysicsWorld& phys = physics(w);
 };
 
@@ -291,7 +292,7 @@ TEST_F(PhysicsBodyTest, ContinuousBodiesDoNotTunnelThroughThinWalls) {
 TEST(PhysicsDeterminismTest, ReplaysExactly) {
     register_physics_types();
     auto run = [] {
-        World w{World::Config{{}, 0.02f, true}};
+        test::TestWorld w;
         SceneObject& ground = w.create_object("Ground");
         ground.transform().set_position({0, -0.5f, 0});
         ground.add_component<BoxCollider>()->size = {20, 1, 20};

@@ -12,6 +12,7 @@
 #include "engine/physics/shapes.hpp"
 #include "engine/scene/template.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -33,7 +34,7 @@ TEST(PhysicsDataTest, SceneDataDeclaresBodyAndColliderFields) {
             {"name": "Ball", "transform": {"position": [5, 0, 0]},
              "components": [{"type": "SphereCollider", "radius": 0.25, "is_trigger": true},
                             {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8}]}]}})");
-    World w{World::Config{dir.path(), 0.02f, true}};
+    test::TestWorld w{dir.path()};
     const auto tpl = w.templates().load("templates/crate.json");
     ASSERT_NE(tpl, nullptr);
     SceneObject* crate = w.instantiate(*tpl);

@@ -10,6 +10,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -65,7 +66,7 @@ protected:
         for (int i = 0; i < n; ++i) w.step_frame(0.02);
     }
 
-    World w{World::Config{{}, 0.02f, true}};
+    test::TestWorld w;
     PhysicsWorld& phys = physics(w);
 };
 
@@ -96,7 +97,7 @@ TEST(PhysicsPairsTest, WhichPairsAreReported) {
     };
     int row = 0;
     for (const Case& c : cases) {
-        World world{World::Config{{}, 0.02f, true}};
+        test::TestWorld world;
         auto make_in = [&](const char* name, Kind kind, bool trigger, Vec3 pos) -> Recorder& {
             SceneObject& o = world.create_object(name);
             o.transform().set_position(pos);

@@ -6,6 +6,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -34,7 +35,7 @@ protected:
         return hit.object->name();
     }
 
-    World w{World::Config{{}, 0.02f, true}};
+    test::TestWorld w;
     PhysicsWorld& phys = physics(w);
 };
 

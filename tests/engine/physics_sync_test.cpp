@@ -11,6 +11,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -202,7 +203,7 @@ TEST_F(PhysicsSyncTest, ChangesBetweenTwoQueriesInOneFrameAreSeenByTheSecond) {
     };
     for (const SyncCase& c : cases) {
         SCOPED_TRACE(c.name);
-        World w{World::Config{{}, 0.02f, true}};
+        test::TestWorld w;
         PhysicsWorld& phys = physics(w);
         const std::function<void()> change = c.setup(w);
         w.step_frame(0.02);
@@ -248,7 +249,7 @@ TEST_F(PhysicsSyncTest, BodyChangesBetweenTwoQueriesInOneFrameAreSeenByTheSecond
     };
     for (const BodyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        World w{World::Config{{}, 0.02f, true}};
+        test::TestWorld w;
         PhysicsWorld& phys = physics(w);
         SceneObject& box = w.create_object("Box");
         box.add_component<BoxCollider>()->size = {6, 1, 1};
@@ -264,7 +265,7 @@ TEST_F(PhysicsSyncTest, BodyChangesBetweenTwoQueriesInOneFrameAreSeenByTheSecond
 // A body made kinematic between two queries is held from then on, and
 // a query still finds it where it was.
 TEST_F(PhysicsSyncTest, BodyMadeKinematicBetweenQueriesStopsFalling) {
-    World w{World::Config{{}, 0.02f, true}};
+    test::TestWorld w;
     PhysicsWorld& phys = physics(w);
     SceneObject& o = w.create_object("Crate");
     o.transform().set_position({2, 5, 0});

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/platform/ads.hpp"
 #include "engine/platform/services.hpp"
 

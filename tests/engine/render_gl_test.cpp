@@ -13,7 +13,7 @@
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
@@ -35,6 +35,7 @@
 #include "engine/ui/ui_types.hpp"
 #include "support/display.hpp"
 #include "support/gl_context.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -53,7 +54,7 @@ protected:
         register_render_types();
         register_geometry_types();
         register_ui_types();
-        world_ = std::make_unique<World>(World::Config{MF_CONTENT_DIR, 0.02f, true});
+        world_ = std::make_unique<test::TestWorld>(MF_CONTENT_DIR);
         renderer_ = &world_->add_subsystem<GlRenderer>();
         std::string error;
         {
@@ -109,7 +110,7 @@ protected:
     }
     Rgb centre() const { return target_->pixel(kWidth / 2, kHeight / 2); }
 
-    std::unique_ptr<World> world_;
+    std::unique_ptr<test::TestWorld> world_;
     GlRenderer* renderer_ = nullptr;
     std::unique_ptr<RenderTarget> target_;
 };

@@ -9,7 +9,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
@@ -22,6 +22,7 @@
 #include "engine/render/render_types.hpp"
 #include "engine/render/text_mesh.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -34,7 +35,7 @@ protected:
     static World::Config make_config() {
         register_render_types();
         register_geometry_types();
-        return World::Config{MF_CONTENT_DIR, 0.02f, true};
+        return World::Config{MF_CONTENT_DIR, 0.02f, true, test::kTestScenes};
     }
 
     Camera& make_camera(Vec3 pos = {0, 0, 0}, Vec3 euler = {0, 0, 0}) {
@@ -55,7 +56,7 @@ protected:
 
     void present() { world_.step_frame(1.0 / 60); }
 
-    World world_;
+    test::TestWorld world_;
 };
 
 // --- Materials -----------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
@@ -31,6 +31,7 @@
 #include "support/temp_dir.hpp"
 #include "support/display.hpp"
 #include "support/gl_context.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(ComposedModelBuildTest, PartsBecomeNamedNestedChildrenWithTheirLocalPoses
         {"name": "Torso", "shape": "Box", "size": [0.5, 0.7, 0.3], "position": [0, 1.2, 0], "material": "Flesh"},
         {"name": "LeftArm", "shape": "Cylinder", "size": [0.1, 0.6, 0.1], "position": [-0.3, 0.1, 0],
          "rotation": [0, 0, 90], "parent": "Torso", "color": [0.3, 0.4, 0.3]}]})");
-    World w(World::Config{content.path(), 0.02f, true});
+    test::TestWorld w{content.path()};
     SceneObject& guy = w.create_object("Zombie");
     guy.transform().set_position({10, 0, 0});
     guy.set_active(false);
@@ -188,7 +189,7 @@ TEST_F(ComposedModelBuildTest, PartsBecomeNamedNestedChildrenWithTheirLocalPoses
 
 TEST_F(ComposedModelBuildTest, AModelThatCannotLoadBuildsNothingAndSaysWhy) {
     const test::TempDir content("model");
-    World w(World::Config{content.path(), 0.02f, true});
+    test::TestWorld w{content.path()};
     SceneObject& obj = w.create_object("Prop");
     auto* model = obj.add_component<ComposedModel>();
     model->model = "models/absent.json";
@@ -216,7 +217,7 @@ protected:
         register_ui_types();
         register_minimap_types();
         content_ = std::make_unique<test::TempDir>("model");
-        world_ = std::make_unique<World>(World::Config{content_->path(), 0.02f, true});
+        world_ = std::make_unique<test::TestWorld>(content_->path());
         renderer_ = &world_->add_subsystem<GlRenderer>();
         std::string error;
         {
@@ -244,7 +245,7 @@ protected:
     }
 
     std::unique_ptr<test::TempDir> content_;
-    std::unique_ptr<World> world_;
+    std::unique_ptr<test::TestWorld> world_;
     GlRenderer* renderer_ = nullptr;
     std::unique_ptr<test::RenderTarget> target_;
 };
@@ -304,7 +305,8 @@ TEST_F(ModelGlTest, MinimapDotsSitOnTheSideOfTheMarkerAroundTheDarkSquare) {
     map->range = 50;
     map->size = 600;
 
-    SceneObject& player = world_->create_object("FPS Player");
+    SceneObject& player = world_->create_object("Player");
+    render_state(*world_).set_player(&player);
     player.transform().set_position({100, 0, 100});
     player.transform().set_euler({0, 90, 0});  // facing +X: +X is up on the map, -Z to the right
     struct Case {

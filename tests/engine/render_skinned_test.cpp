@@ -16,7 +16,7 @@
 
 #include "engine/animation/animation.hpp"
 #include "engine/animation/animation_types.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
@@ -33,6 +33,7 @@
 #include "support/temp_dir.hpp"
 #include "support/display.hpp"
 #include "support/gl_context.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -72,7 +73,7 @@ protected:
         register_physics_types();
         register_animation_types();
         Log::instance().set_diagnostics_to_stderr(false);
-        world_ = std::make_unique<World>(World::Config{content_.path(), 0.02f, true});
+        world_ = std::make_unique<test::TestWorld>(content_.path());
     }
     ~SkinnedTest() override {
         world_.reset();
@@ -98,7 +99,7 @@ protected:
     }
 
     test::TempDir content_{"skin"};
-    std::unique_ptr<World> world_;
+    std::unique_ptr<test::TestWorld> world_;
 };
 
 // Holds the arm turned 90 degrees about z, so it points along -x.

@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
 #include "engine/render/render_types.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -20,7 +21,7 @@ protected:
 
     static World::Config make_world() {
         register_render_types();
-        return World::Config{std::filesystem::temp_directory_path(), 0.02f, true};
+        return World::Config{std::filesystem::temp_directory_path(), 0.02f, true, {}};
     }
 
     Camera& make_camera(const std::string& name = "Main Camera", Vec3 pos = {0, 0, 0}, Vec3 euler = {0, 0, 0}) {
@@ -30,7 +31,7 @@ protected:
         return *obj.add_component<Camera>();
     }
 
-    World world_;
+    test::TestWorld world_;
 };
 
 void expect_vec_near(Vec3 actual, Vec3 expected, float tol = 1e-3f) {

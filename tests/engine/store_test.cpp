@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/store/memory_store.hpp"
 #include "engine/store/pref_mirror.hpp"
 #include "engine/store/profile_dir.hpp"

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/tween.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -65,7 +66,7 @@ protected:
         for (int i = 0; i < frames; ++i) w.step_frame(dt);
     }
 
-    World w{World::Config{{}, 0.02f, true}};
+    test::TestWorld w;
     SceneObject& obj = w.create_object("Target");
     Probe* probe = nullptr;
 };

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/scene_builder.hpp"
 #include "engine/ui/button.hpp"
@@ -20,6 +20,7 @@
 #include "engine/ui/toggle.hpp"
 #include "engine/ui/ui_screen.hpp"
 #include "engine/ui/ui_types.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -87,7 +88,7 @@ protected:
         return *o.add_component<Button>();
     }
 
-    World w{World::Config{{}, 0.02f, true}};
+    test::TestWorld w;
     SceneObject& target = w.create_object("Target");
 };
 

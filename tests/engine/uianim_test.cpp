@@ -8,6 +8,7 @@
 #include "engine/ui/ui_anim.hpp"
 #include "engine/ui/ui_animation.hpp"
 #include "engine/ui/ui_types.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 namespace {
@@ -38,7 +39,7 @@ protected:
         for (int i = 0; i < frames; ++i) w.step_frame(kFrame);
     }
 
-    World w{World::Config{{}, 0.02f, true}};
+    test::TestWorld w;
     SceneObject& canvas = w.create_object("Canvas");
     SceneObject& panel = make_panel("Panel", false);
 };

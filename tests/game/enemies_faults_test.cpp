@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/scheduler.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/collider.hpp"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/animator.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/enemies/AI.hpp"

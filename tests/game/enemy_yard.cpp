@@ -18,7 +18,7 @@ namespace test {
 EnemyYard::EnemyYard(Options options) : rig_(PlayerRig::Options{options.fixture, true, false}) {
     mf::World& w = world();
     mf::Navigation* nav = w.subsystem<mf::Navigation>();
-    if (!nav) nav = &w.add_subsystem<mf::Navigation>();
+    if (!nav) nav = &w.require_subsystem<mf::Navigation>();
     EXPECT_TRUE(nav->bake_level(rig_.level()));
     if (options.registry) w.create_object("NPC Manager").add_component<game::NPCRegistry>();
     mf::SceneObject* root = w.find("WeaponRoot");

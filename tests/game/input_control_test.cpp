@@ -10,8 +10,10 @@
 #include "engine/input/touch_controls.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/InputControl.hpp"
-#include "game/player/PlayerTypes.hpp"
+#include "game/player/register.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "game/module.hpp"
+#include "support/test_world.hpp"
 
 namespace game {
 namespace {
@@ -24,7 +26,7 @@ class InputControlTest : public ::testing::Test {
 protected:
     InputControlTest() {
         PlayerPref::reset_for_tests();
-        register_input_types();
+        module().register_all_types();
         // The vitals component only has to be there; its own behaviour stays out of these tests.
         player.add_component<FPSPlayer>()->set_enabled(false);
         input = player.add_component<InputControl>();
@@ -42,8 +44,8 @@ protected:
         step(frames);
     }
 
-    mf::World w{mf::World::Config{{}, 0.02f, true}};
-    mf::TouchControls& kit = w.add_subsystem<mf::TouchControls>();
+    mf::test::TestWorld w;
+    mf::TouchControls& kit = w.require_subsystem<mf::TouchControls>();
     mf::SceneObject& player = w.create_object("FPS Player");
     InputControl* input = nullptr;
 };

@@ -22,10 +22,12 @@
 #include "game/player/SmoothMouseLook.hpp"
 #include "game/player/VerticalBob.hpp"
 #include "game/player/VisibleBody.hpp"
+#include "game/module.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
 #include "game/weapons/Ironsights.hpp"
 #include "player_rig.hpp"
+#include "support/test_world.hpp"
 
 namespace game {
 namespace {
@@ -43,7 +45,8 @@ protected:
     void build() {
         world_.reset();
         PlayerPref::reset_for_tests();
-        world_ = std::make_unique<mf::World>(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
+        module().register_all_types();
+        world_ = std::make_unique<mf::test::TestWorld>(MF_CONTENT_DIR);
         player_ = &world_->create_object("FPS Player");
         input_ = player_->add_component<InputControl>();
         input_->set_enabled(false);
@@ -70,7 +73,7 @@ protected:
     }
     float view_yaw() const { return mf::euler_from_quat(pivot_->transform().rotation()).y; }
 
-    std::unique_ptr<mf::World> world_;
+    std::unique_ptr<mf::test::TestWorld> world_;
     mf::SceneObject* player_ = nullptr;
     mf::SceneObject* pivot_ = nullptr;
     mf::SceneObject* camera_ = nullptr;
@@ -381,7 +384,8 @@ TEST(PainFadeAlpha, ClampedAndLinearToZero) {
 }
 
 TEST(PainFadeFlash, AStrongHitPaintsTheEdgesFadesToNothingThenGoes) {
-    mf::World world(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
+    module().register_all_types();
+    mf::test::TestWorld world{MF_CONTENT_DIR};
     mf::SceneObject& flash = world.create_object("PainFade");
     PainFade* fade = flash.add_component<PainFade>();
     const mf::Handle<mf::SceneObject> handle = flash.handle();

@@ -15,9 +15,11 @@
 #include "engine/physics/rigidbody.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
-#include "game/player/PlayerTypes.hpp"
+#include "game/module.hpp"
+#include "game/player/register.hpp"
 #include "game/player/SmoothMouseLook.hpp"
 #include "player_rig.hpp"
+#include "support/test_world.hpp"
 
 namespace game {
 namespace {
@@ -39,12 +41,15 @@ Result run(mf::Console& console, std::string_view line) {
 
 class PlayerCommandsTest : public ::testing::Test {
 protected:
-    PlayerCommandsTest() { register_player_commands(console); }
+    PlayerCommandsTest() {
+        module().register_all_types();
+        register_player_commands(console);
+    }
 
     std::uint64_t frame() const { return w.clock().frame_count; }
 
-    mf::World w{mf::World::Config{{}, 0.02f, true}};
-    mf::TouchControls& kit = w.add_subsystem<mf::TouchControls>();
+    mf::test::TestWorld w;
+    mf::TouchControls& kit = w.require_subsystem<mf::TouchControls>();
     mf::Console console{w};
 };
 
@@ -198,7 +203,10 @@ TEST_F(PlayerCommandsTest, ControlNamesNoSourceHasAreRefused) {
 
 class PlayerCommandsRigTest : public ::testing::Test {
 protected:
-    PlayerCommandsRigTest() { register_player_commands(console); }
+    PlayerCommandsRigTest() {
+        module().register_all_types();
+        register_player_commands(console);
+    }
 
     nlohmann::json state() {
         const Result r = run(console, "player");

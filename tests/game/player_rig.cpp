@@ -9,7 +9,6 @@
 #include "engine/animation/animation_system.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
-#include "engine/engine_types.hpp"
 #include "engine/input/touch_controls.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -28,11 +27,12 @@
 #include "game/player/SmoothMouseLook.hpp"
 #include "game/player/VerticalBob.hpp"
 #include "game/profile/PlayerPref.hpp"
-#include "game/register.hpp"
+#include "game/module.hpp"
 #include "game/weapons/GunSway.hpp"
 #include "game/weapons/Ironsights.hpp"
 #include "game/weapons/PlayerWeapons.hpp"
 #include "game/weapons/WeaponPivot.hpp"
+#include "support/test_world.hpp"
 
 namespace test {
 
@@ -56,14 +56,9 @@ int frames_for(double seconds) { return std::max(1, static_cast<int>(std::lround
 PlayerRig::PlayerRig(Options options) {
     game::PlayerPref::reset_for_tests();
     const std::filesystem::path content_dir = MF_CONTENT_DIR;
-    world_ = std::make_unique<mf::World>(mf::World::Config{content_dir, 0.02f, true});
-    mf::register_engine_types();
-    game::register_game_types();
-    world_->add_subsystem<mf::PointerRouter>(*world_);
-    world_->add_subsystem<mf::PhysicsWorld>();
-    world_->add_subsystem<mf::AnimationSystem>(content_dir);
-    world_->add_subsystem<mf::TouchControls>();
-    mf::AudioSystem& audio = world_->add_subsystem<mf::AudioSystem>();
+    world_ = std::make_unique<mf::test::TestWorld>(content_dir);
+    game::module().register_all_types();
+    mf::AudioSystem& audio = world_->require_subsystem<mf::AudioSystem>();
     // Landing and jump sounds are optional: a missing sound folder only silences them.
     (void)audio.clips().load_folder(content_dir / "sounds", nullptr);
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/math/math.hpp"
+#include "support/test_world.hpp"
 
 namespace mf {
 class Rigidbody;
@@ -50,6 +51,8 @@ public:
     PlayerRig& operator=(const PlayerRig&) = delete;
 
     mf::World& world() { return *world_; }
+    // The in-memory profile the rig's world was given.
+    mf::MemoryStore& store() { return world_->memory_store(); }
     mf::SceneObject& player() const;  // "FPS Player"
     mf::SceneObject& level() const;   // the fixture's instance
     game::FPSRigidBodyWalker& walker() const;
@@ -86,7 +89,7 @@ private:
     void build_player(mf::Vec3 at);
     void instantiate_player(mf::Vec3 at);
 
-    std::unique_ptr<mf::World> world_;
+    std::unique_ptr<mf::test::TestWorld> world_;
     mf::Handle<mf::SceneObject> level_;
     mf::Handle<mf::SceneObject> player_;
     mf::Handle<mf::SceneObject> camera_pivot_;

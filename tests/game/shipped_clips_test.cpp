@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/clip_library.hpp"
-#include "engine/engine_types.hpp"
-#include "game/register.hpp"
+#include "engine/runtime/engine_types.hpp"
+#include "game/module.hpp"
 
 namespace {
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 TEST(ShippedClips, EveryClipAndControllerLoads) {
     mf::register_engine_types();
-    game::register_game_types();
+    game::module().register_all_types();
     mf::ClipLibrary lib(MF_CONTENT_DIR);
     int count = 0;
     const fs::path root = fs::path(MF_CONTENT_DIR) / "animations";

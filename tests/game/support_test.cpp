@@ -24,7 +24,8 @@
 #include "game/player/FPSRigidBodyWalker.hpp"
 #include "game/player/Footsteps.hpp"
 #include "game/player/HorizontalBob.hpp"
-#include "game/player/PlayerTypes.hpp"
+#include "game/module.hpp"
+#include "game/player/register.hpp"
 #include "game/player/VerticalBob.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "game/weapons/Ironsights.hpp"
@@ -32,6 +33,7 @@
 #include "game/weapons/WeaponBehavior.hpp"
 #include "game/weapons/WeaponPivot.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_world.hpp"
 
 namespace game {
 namespace {
@@ -41,10 +43,7 @@ namespace fs = std::filesystem;
 constexpr double kFrame = 1.0 / 60;
 
 void register_all() {
-    mf::register_audio_types();
-    mf::register_animation_types();
-    mf::register_render_types();
-    register_player_types();
+    module().register_all_types();
 }
 
 // Adds a component that only has to be there: its own behaviour stays out of these tests.
@@ -80,7 +79,7 @@ protected:
         for (int i = 0; i < frames; ++i) w.step_frame(kFrame);
     }
 
-    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::test::TestWorld w;
     mf::SceneObject& player = w.create_object("FPS Player");
     mf::SceneObject& main_obj = w.create_object("Main Camera");
     mf::SceneObject& weap_obj = w.create_object("Weapon Camera", &main_obj);
@@ -176,7 +175,7 @@ TEST_F(IronsightsTest, FieldOfViewEasesAndHoldsWhilePaused) {
 TEST(IronsightsParts, FindsPivotByNameAndFollowsWeaponInHand) {
     PlayerPref::reset_for_tests();
     register_all();
-    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::test::TestWorld w;
     mf::SceneObject& player = w.create_object("FPS Player");
     Ironsights* aim = player.add_component<Ironsights>();
     mf::SceneObject& pivot_obj = w.create_object("WeaponPivot");
@@ -227,7 +226,7 @@ protected:
     }
 
     std::unique_ptr<mf::test::TempDir> dir = clip_dir();
-    std::unique_ptr<mf::World> w = std::make_unique<mf::World>(mf::World::Config{dir->path(), 0.02f, true});
+    std::unique_ptr<mf::test::TestWorld> w = std::make_unique<mf::test::TestWorld>(dir->path());
     mf::SceneObject& player = w->create_object("FPS Player");
     mf::SceneObject& pivot_obj = w->create_object("WeaponPivot");
     mf::SceneObject& root = w->create_object("WeaponRoot", &pivot_obj);
@@ -274,7 +273,7 @@ TEST_F(WeaponPivotTest, BobClipRunsAtWalkingPaceAndHiddenWeaponSkipsJumpAndLand)
 
 TEST(WeaponPivotAlone, WithoutAnimationPlayerCallsDoNothing) {
     register_all();
-    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::test::TestWorld w;
     WeaponPivot* pivot = w.create_object("WeaponPivot").add_component<WeaponPivot>();
     pivot->PlayAnim();
     pivot->PlayJumpAnim();
@@ -317,8 +316,8 @@ protected:
         return {r.clip, r.volume_scale};
     }
 
-    mf::World w{mf::World::Config{{}, 0.02f, true}};
-    mf::AudioSystem& audio = w.add_subsystem<mf::AudioSystem>();
+    mf::test::TestWorld w;
+    mf::AudioSystem& audio = w.require_subsystem<mf::AudioSystem>();
     mf::SceneObject& player = w.create_object("FPS Player");
     FPSRigidBodyWalker* walker = nullptr;
     Footsteps* steps = nullptr;
@@ -382,7 +381,7 @@ TEST_F(FootstepsTest, OwnSourceIsTwoDimensionalAndAddedLast) {
 
 TEST(PlayerWeaponsTest, RootFollowsCameraAfterEachFrameAndKnowsWeaponInHand) {
     register_all();
-    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::test::TestWorld w;
     mf::SceneObject& cam_obj = w.create_object("Main Camera");
     cam_obj.add_component<mf::Camera>();
     mf::SceneObject& root = w.create_object("WeaponRoot");
@@ -410,7 +409,7 @@ TEST(PlayerWeaponsTest, RootFollowsCameraAfterEachFrameAndKnowsWeaponInHand) {
 TEST(PlayerWeaponsTest, StartsWithFirstWeaponShownAndNamed) {
     PlayerPref::reset_for_tests();
     register_all();
-    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::test::TestWorld w;
     mf::SceneObject& root = w.create_object("WeaponRoot");
     PlayerWeapons* weapons = root.add_component<PlayerWeapons>();
     std::vector<mf::SceneObject*> guns;
@@ -433,7 +432,7 @@ TEST(PlayerWeaponsTest, StartsWithFirstWeaponShownAndNamed) {
 
 TEST(NPCRegistryTest, FindsThePlayerTheMainCameraFollows) {
     register_all();
-    mf::World w{mf::World::Config{{}, 0.02f, true}};
+    mf::test::TestWorld w;
     mf::SceneObject& player = w.create_object("FPS Player");
     FPSRigidBodyWalker* walker = add_idle<FPSRigidBodyWalker>(player);
     mf::SceneObject& cam_obj = w.create_object("Main Camera");

@@ -9,8 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.hpp"
-#include "engine/core/log.hpp"
-#include "engine/engine_types.hpp"
+#include "engine/base/log.hpp"
 #include "engine/input/touch_controls.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
@@ -27,10 +26,11 @@
 #include "game/player/PainFade.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "game/profile/ProfileKeys.hpp"
-#include "game/register.hpp"
+#include "game/module.hpp"
 #include "game/weapons/PlayerWeapons.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
 #include "player_rig.hpp"
+#include "support/test_world.hpp"
 
 using game::FPSPlayer;
 using game::PlayerPref;
@@ -366,9 +366,8 @@ TEST_F(Vitals, PhysicsStepBaselineIsTheConfiguredDefault) {
 TEST(VitalsStart, TemplateRootIsLeftOnlyWhenThereIsOne) {
     for (bool with_parent : {true, false}) {
         PlayerPref::reset_for_tests();
-        mf::register_engine_types();
-        game::register_game_types();
-        mf::World w(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
+        game::module().register_all_types();
+        mf::test::TestWorld w{MF_CONTENT_DIR};
         mf::SceneObject* root = with_parent ? &w.create_object("PlayerRoot") : nullptr;
         mf::SceneObject& p = w.create_object("FPS Player", root);
         p.add_component<FPSPlayer>();
@@ -382,12 +381,11 @@ TEST(VitalsStart, TemplateRootIsLeftOnlyWhenThereIsOne) {
 
 TEST(VitalsStart, MissingPiecesAreLoggedOnceAndSkipped) {
     PlayerPref::reset_for_tests();
-    mf::register_engine_types();
-    game::register_game_types();
+    game::module().register_all_types();
     std::vector<std::string> lines;
     const int sink = mf::Log::instance().add_sink([&](std::string_view l) { lines.emplace_back(l); });
     {
-        mf::World w(mf::World::Config{MF_CONTENT_DIR, 0.02f, true});
+        mf::test::TestWorld w{MF_CONTENT_DIR};
         // No "NPC Manager", no audio sources, a read-out without a second
         // HealthText, and a camera rig without a menu.
         mf::SceneObject& pivot = w.create_object("FPS Camera");

@@ -11,7 +11,7 @@
 
 #include "engine/animation/animation.hpp"
 #include "engine/audio/audio_system.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/reflect.hpp"
 #include "engine/input/touch_controls.hpp"
 #include "engine/scene/template.hpp"
@@ -640,6 +640,7 @@ TEST(WalkerTest, ReloadPressReachesTheStepWhenFramesOutpaceIt) {
     // At 240 frames a second most frames run no physics step; a press in any
     // of them must still reach the next step's sprint cancel.
     constexpr double kFast = 1.0 / 240;
+    mf::register_type<ReloadingWeapon>();
     for (int offset = 0; offset < 5; ++offset) {
         SCOPED_TRACE("tap after " + std::to_string(offset) + " fast frames");
         PlayerRig rig(PlayerRig::Options{"fixture_flat", false});

@@ -65,7 +65,6 @@ public:
     explicit Range(int primary, int grenades = 0) : rig_(PlayerRig::Options{"fixture_flat", false, true}) {
         PlayerPref::primarygun = primary;
         PlayerPref::TotalGrenade = grenades;
-        rig_.world().set_store(&store_);
         mf::register_type<RangeTarget>();
         game::register_weapon_commands(console_);
     }
@@ -76,7 +75,7 @@ public:
     }
 
     PlayerRig& rig() { return rig_; }
-    mf::MemoryStore& store() { return store_; }
+    mf::MemoryStore& store() { return rig_.store(); }
     game::PlayerWeapons& inventory() { return *rig_.world().find_first<game::PlayerWeapons>(); }
     game::WeaponBehavior& in_hand() { return *inventory().CurrentWeaponBehaviorComponent.get(); }
     game::WeaponEffects& effects() { return *rig_.world().find_first<game::WeaponEffects>(); }
@@ -102,7 +101,6 @@ public:
     }
 
 private:
-    mf::MemoryStore store_;
     PlayerRig rig_;
     mf::Console console_{rig_.world()};
 };

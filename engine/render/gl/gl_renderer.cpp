@@ -18,7 +18,7 @@
 
 #include "engine/core/component_list.hpp"
 #include "engine/core/error.hpp"
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
 #include "engine/particles/particle_system.hpp"
@@ -152,7 +152,6 @@ struct GlRenderer::Impl {
         gl::Renderbuffer color, depth;
         int width = 0, height = 0;
     } msaa;
-    RenderState fallback_state{nullptr, {}};
     std::map<const Texture*, GpuTexture> textures;
 
     std::vector<Batch> batches;
@@ -165,10 +164,7 @@ struct GlRenderer::Impl {
 
     bool init(std::string* error);
     void draw(World& world);
-    RenderState& state(World& world) {
-        RenderState* s = world.subsystem<RenderState>();
-        return s ? *s : fallback_state;
-    }
+    RenderState& state(World& world) { return world.require_subsystem<RenderState>(); }
 
     // Scene.
     std::vector<Drawable> gather(World& world, RenderState& rs);
@@ -802,7 +798,7 @@ void GlRenderer::Impl::solid(Rect r, Color c) {
 // A dark square centred on the widget, a dot per marker (player-forward up)
 // and the player as a dot in the middle.
 void GlRenderer::Impl::draw_minimap(World& world, const Minimap& map, Rect box, float scale) {
-    const SceneObject* player = world.find("FPS Player");
+    const SceneObject* player = state(world).player();
     if (!player)
         if (const Camera* cam = main_camera(world)) player = &cam->object();
     const Vec2 c = box.center();
@@ -958,8 +954,6 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::init(std::string* error) {
-    // The render state must exist before the frame loop walks the subsystems.
-    if (World* w = World::current()) render_state(*w);
     return impl_->init(error);
 }
 

@@ -1,5 +1,5 @@
 // The engine modules' type registrations in one list, so every world sees the same set.
-#include "engine/engine_types.hpp"
+#include "engine/runtime/engine_types.hpp"
 
 #include "engine/animation/animation_types.hpp"
 #include "engine/audio/audio_types.hpp"

@@ -6,11 +6,10 @@ class Console;
 }
 
 namespace game {
-void register_player_types();          // every group below
+void register_player_types();          // every group below, and the body pieces
 void register_input_types();           // InputControl
 void register_walker_types();          // FPSRigidBodyWalker
 void register_look_types();            // look, camera, bob, pain flash, spawn angle
 void register_vitals_types();          // FPSPlayer, LevelLoadFade, LeanColliderDamage, HealthText
-void register_support_types();         // weapon, footstep, menu and NPC pieces the player reads
 void register_player_commands(mf::Console& console);  // player, damage, heal, hold, axis, tap, look, teleport
 }  // namespace game

@@ -4,18 +4,10 @@
 #include "engine/core/subsystem.hpp"
 
 namespace mf {
-class RewardedAds;
-}
 
-namespace mf::app {
-
-class PlatformPump final : public Subsystem {
+class AdsPump final : public Subsystem {
 public:
-    explicit PlatformPump(RewardedAds& ads) : ads_(ads) {}
     void input(World& world) override;
-
-private:
-    RewardedAds& ads_;
 };
 
-}  // namespace mf::app
+}  // namespace mf

@@ -1,5 +1,5 @@
 // The log sink: the recent-line ring, extra sinks, stderr and once-per-key diagnostics.
-#include "engine/core/log.hpp"
+#include "engine/base/log.hpp"
 
 #include <algorithm>
 #include <cstdio>

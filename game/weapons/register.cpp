@@ -1,0 +1,25 @@
+// The weapons folder's component types.
+#include "game/weapons/register.hpp"
+
+#include "engine/core/reflect.hpp"
+#include "game/weapons/WeaponBehavior.hpp"
+#include "game/weapons/PlayerWeapons.hpp"
+#include "game/weapons/Ironsights.hpp"
+#include "game/weapons/WeaponPivot.hpp"
+#include "game/weapons/GunSway.hpp"
+#include "game/weapons/WeaponEffects.hpp"
+#include "game/weapons/AmmoText.hpp"
+
+namespace game {
+
+void register_weapons_types() {
+    mf::register_type<WeaponBehavior>();
+    mf::register_type<PlayerWeapons>();
+    mf::register_type<Ironsights>();
+    mf::register_type<WeaponPivot>();
+    mf::register_type<GunSway>();
+    mf::register_type<WeaponEffects>();
+    mf::register_type<AmmoText>();
+}
+
+}  // namespace game
