@@ -71,7 +71,7 @@ void Session::build_world() {
     services.store = store_.get();
     services.platform = platform_.get();
     services.ads = ads_.get();
-    world_ = std::make_unique<World>(World::Config{options_.content_dir, 0.02f, true, game.scenes}, services,
+    world_ = std::make_unique<World>(World::Config{options_.content_dir, 0.02f, true, game.scenes, game.main_camera}, services,
                                      engine_subsystems());
     // Headless this is the screen the UI lays out for; a window's renderer keeps it to what it draws.
     UiScreen& screen = ui_screen(*world_);

@@ -51,6 +51,7 @@ Module make_module() {
                         register_menu_types,    register_ui_types,      register_player_types};
     m.add_commands = register_game_commands;
     m.scenes = {"splash", "menu", "mission"};
+    m.main_camera = "Main Camera";
     m.level_built = {
         [](mf::World& world, mf::SceneObject& level) { place_player_at_start(world, level); },
         // A level brought in at run time gets its navmesh straight away.

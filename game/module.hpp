@@ -26,6 +26,8 @@ struct Module {
     void (*add_commands)(mf::Console& console) = nullptr;
     // Scene names by build index (content/scenes/<name>.json).
     std::vector<std::string> scenes;
+    // The object whose camera is the main one (the view, the listener, the ray of the look).
+    std::string main_camera;
     std::vector<LevelBuiltHook> level_built;
     // The headless demo; returns the exit status.
     int (*demo)(mf::Console& console, std::ostream& out, std::ostream& err) = nullptr;

@@ -55,6 +55,8 @@ public:
         bool headless = true;
         // Scene names by build index; scene i is content_dir/scenes/<name>.json.
         std::vector<std::string> scenes;
+        // The object whose enabled camera is the main one (the game names it; empty: none).
+        std::string main_camera;
     };
 
     // The subsystems are made here, in the order given; the first one that is

@@ -120,7 +120,9 @@ void Camera::on_enable() { join_render_list(*this); }
 void Camera::on_disable() { leave_render_list(*this); }
 
 Camera* main_camera(World& world) {
-    SceneObject* obj = world.find("Main Camera");
+    const std::string& name = world.config().main_camera;
+    if (name.empty()) return nullptr;
+    SceneObject* obj = world.find(name);
     if (!obj) return nullptr;
     for (Camera* cam : obj->get_all<Camera>())
         if (cam->live()) return cam;

@@ -71,7 +71,7 @@ private:
     float screen_aspect_ = 16.f / 9.f;
 };
 
-// The enabled Camera on the object named "Main Camera", or nullptr.
+// The enabled Camera on the object the world's config names as the main camera, or nullptr.
 Camera* main_camera(World& world);
 
 }  // namespace mf

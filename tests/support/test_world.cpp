@@ -15,6 +15,8 @@ World::Config prepared(World::Config config) {
     // Before the world exists: its subsystems may look types up.
     TypeRegistry::instance().set_strict(true);
     register_engine_types();
+    // Test scenes name their main camera as the game does.
+    if (config.main_camera.empty()) config.main_camera = "Main Camera";
     return config;
 }
 
