@@ -156,11 +156,45 @@ SkinWeights weigh(Vec3 p, const std::vector<int>& candidates, const std::vector<
     return w;
 }
 
+std::uint64_t g_cpu_skinned_vertices = 0;
+
+// The box around the eight corners of `box` moved by `m`.
+Bounds transformed(const Bounds& box, const Mat4& m) {
+    // Centre and half extents: the extent along each world axis is the sum of
+    // the absolute matrix column contributions.
+    const Vec3 c = Vec3(m * Vec4(box.center(), 1.f));
+    const Vec3 e = box.extents();
+    const glm::mat3 a(glm::abs(Vec3(m[0])), glm::abs(Vec3(m[1])), glm::abs(Vec3(m[2])));
+    const Vec3 half = a * e;
+    return {c - half, c + half};
+}
+
 }  // namespace
 
 void SkinnedMeshData::compute_inverse_bind_poses() {
     inverse_bind_poses.clear();
     for (const Mat4& m : bind_poses) inverse_bind_poses.push_back(glm::inverse(m));
+}
+
+void SkinnedMeshData::compute_bone_boxes() {
+    // A blended vertex lies between its bones' posed positions, so it is inside
+    // the box of the union when each of its bones' boxes holds it.
+    const std::size_t n = inverse_bind_poses.size();
+    std::vector<bool> seen(n, false);
+    bone_boxes.assign(n, Bounds{});
+    for (std::size_t v = 0; v < vertices.size() && v < weights.size(); ++v) {
+        for (int k = 0; k < 4; ++k) {
+            const auto b = static_cast<std::size_t>(weights[v].bone[k]);
+            if (weights[v].weight[k] <= 0 || b >= n) continue;
+            const Vec3 p = Vec3(inverse_bind_poses[b] * Vec4(vertices[v].position, 1.f));
+            if (!seen[b]) bone_boxes[b] = {p, p};
+            else bone_boxes[b].encapsulate(p);
+            seen[b] = true;
+        }
+    }
+    // A bone that moves no vertex holds only its own origin.
+    for (std::size_t b = 0; b < n; ++b)
+        if (!seen[b]) bone_boxes[b] = {Vec3(0.f), Vec3(0.f)};
 }
 
 std::shared_ptr<const SkinnedModelDef> parse_skinned_model(std::string_view path, const nlohmann::json& doc,
@@ -184,6 +218,9 @@ std::shared_ptr<const SkinnedModelDef> parse_skinned_model(std::string_view path
             return fail("\"blend\" must be a number of metres, zero or more");
         def->blend = doc["blend"].get<float>();
     }
+    if (doc["bones"].size() > max_skin_bones)
+        return fail(fmt::format("\"bones\" holds {} bones; a skinned model has at most {}", doc["bones"].size(),
+                                max_skin_bones));
     for (std::size_t i = 0; i < doc["bones"].size(); ++i) {
         Reader r(path, "bone", i, doc["bones"][i], error);
         if (!read_bone(r, def->bones.emplace_back())) return nullptr;
@@ -249,6 +286,7 @@ std::shared_ptr<const SkinnedMeshData> build_skinned_mesh(const SkinnedModelDef&
         for (std::size_t v = first; v < mesh->vertices.size(); ++v)
             mesh->weights.push_back(weigh(mesh->vertices[v].position, candidates, reach, def.blend));
     }
+    mesh->compute_bone_boxes();
     return mesh;
 }
 
@@ -258,6 +296,7 @@ void skin_vertices(const SkinnedMeshData& mesh, const std::vector<Mat4>& bone_wo
     for (std::size_t i = 0; i < bone_world.size() && i < skin.size(); ++i)
         skin[i] = bone_world[i] * mesh.inverse_bind_poses[i];
     out.resize(mesh.vertices.size());
+    g_cpu_skinned_vertices += mesh.vertices.size();
     for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
         const SkinWeights& w = mesh.weights[v];
         const Vec4 rest(mesh.vertices[v].position, 1.f);
@@ -273,6 +312,25 @@ void skin_vertices(const SkinnedMeshData& mesh, const std::vector<Mat4>& bone_wo
         if (length(n) < 1e-9f) continue;
         out[t].normal = out[t + 1].normal = out[t + 2].normal = normalized(n);
     }
+}
+
+std::uint64_t cpu_skinned_vertex_count() { return g_cpu_skinned_vertices; }
+
+Bounds posed_bounds(const SkinnedMeshData& mesh, const std::vector<Mat4>& bone_world) {
+    const std::size_t n = std::min(bone_world.size(), mesh.inverse_bind_poses.size());
+    const bool boxed = mesh.bone_boxes.size() == mesh.inverse_bind_poses.size();
+    Bounds out{};
+    for (std::size_t b = 0; b < n; ++b) {
+        const Bounds box = boxed ? transformed(mesh.bone_boxes[b], bone_world[b])
+                                 : Bounds{Vec3(bone_world[b][3]), Vec3(bone_world[b][3])};
+        if (b == 0) {
+            out = box;
+        } else {
+            out.encapsulate(box.min);
+            out.encapsulate(box.max);
+        }
+    }
+    return out;
 }
 
 }  // namespace mf

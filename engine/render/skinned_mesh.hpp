@@ -11,8 +11,10 @@
 // the nearest of its part's bones (all bones when the part lists none); bones
 // within `blend` metres of the nearest share it, closer ones weighing more.
 // A bone's reach runs from its origin to its `tip` (local; by default the
-// middle of its children, or the origin itself for a leaf).
+// middle of its children, or the origin itself for a leaf). At most
+// `max_skin_bones` bones: the vertex shader's palette is sized for a phone GPU.
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,6 +28,10 @@
 #include "engine/render/mesh_data.hpp"
 
 namespace mf {
+
+// Three uniform vectors a bone keeps 64 bones within the 256 vectors every
+// OpenGL ES 3.0 vertex stage has, with room for the rest of the shader.
+constexpr std::size_t max_skin_bones = 64;
 
 struct SkinnedBoneDef {
     std::string name;
@@ -67,9 +73,14 @@ struct SkinnedMeshData {
     std::vector<std::string> bone_paths;
     std::vector<Mat4> bind_poses;
     std::vector<Mat4> inverse_bind_poses;
+    // Per bone: the box around every vertex it moves, in the bone's own space
+    // at the rest pose. Posed by the bone, the boxes hold the posed mesh.
+    std::vector<Bounds> bone_boxes;
 
     // Fills bind_poses' inverses; call after setting bind_poses.
     void compute_inverse_bind_poses();
+    // Fills bone_boxes; call once vertices, weights and bind poses are set.
+    void compute_bone_boxes();
 };
 
 // Checks a parsed skinned model; messages name the file, the bone or part index and the field.
@@ -83,7 +94,15 @@ std::shared_ptr<const SkinnedModelDef> load_skinned_model(const std::filesystem:
 std::shared_ptr<const SkinnedMeshData> build_skinned_mesh(const SkinnedModelDef& def);
 
 // Writes the mesh posed by the bones' world matrices into `out` (world space,
-// face normals recomputed). `bone_world` has one matrix per bone.
+// face normals recomputed). `bone_world` has one matrix per bone. The game
+// skins on the GPU; this is the reference the shader is held to, for tests
+// and tools.
 void skin_vertices(const SkinnedMeshData& mesh, const std::vector<Mat4>& bone_world, std::vector<MeshVertex>& out);
+// Vertices skin_vertices has posed since the process started.
+std::uint64_t cpu_skinned_vertex_count();
+
+// The world-space box around the mesh posed by `bone_world`, from the bone
+// boxes alone (no vertex is touched). Without boxes: around the bone origins.
+Bounds posed_bounds(const SkinnedMeshData& mesh, const std::vector<Mat4>& bone_world);
 
 }  // namespace mf

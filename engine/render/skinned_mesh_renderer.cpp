@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/transform.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/render_state.hpp"
 
@@ -67,10 +69,13 @@ void SkinnedMeshRenderer::set_mesh(std::shared_ptr<const SkinnedMeshData> mesh) 
     bones.clear();
     root_bone = nullptr;
     bone_world_.clear();
-    if (!mesh_) {
-        skinned_.clear();
-        return;
-    }
+    parent_bone_.clear();
+    palette_.clear();
+    revision_ = 0;
+    if (!mesh_) return;
+    if (mesh_->bone_paths.size() > max_skin_bones)
+        log_engine("{}: the mesh has {} bones, more than the {} a skinned mesh may have; it is not drawn",
+                   object().name(), mesh_->bone_paths.size(), max_skin_bones);
     const Mat4 model_world = object().transform().world_matrix();
     for (std::size_t i = 0; i < mesh_->bone_paths.size(); ++i) {
         const std::string& path = mesh_->bone_paths[i];
@@ -78,27 +83,65 @@ void SkinnedMeshRenderer::set_mesh(std::shared_ptr<const SkinnedMeshData> mesh) 
         if (!bone) bone = &make_bone(i);
         bones.emplace_back(bone);
         if (!root_bone && bone->parent() == &object()) root_bone = Handle<SceneObject>(bone);
+        int parent = -1;
+        for (std::size_t j = 0; j < i; ++j)
+            if (bones[j].get() == bone->parent()) parent = static_cast<int>(j);
+        parent_bone_.push_back(parent);
         bone_world_.push_back(model_world * mesh_->bind_poses[i]);
     }
-    skin();
 }
 
-void SkinnedMeshRenderer::skin() {
-    if (!mesh_) return;
-    bone_world_.resize(mesh_->bone_paths.size(), Mat4(1.f));
-    for (std::size_t i = 0; i < bones.size() && i < bone_world_.size(); ++i)
-        if (const SceneObject* bone = bones[i].get()) bone_world_[i] = bone->transform().world_matrix();
-    skin_vertices(*mesh_, bone_world_, skinned_);
+void SkinnedMeshRenderer::refresh() const {
+    if (!mesh_ || revision_ == scene_revision()) return;
+    revision_ = scene_revision();
+    // Parents come before children, so each bone's world matrix is its
+    // parent's (already read) times its own local one: one product per bone.
+    const SceneObject& self = object();
+    const Mat4 model_world = self.transform().world_matrix();
+    for (std::size_t i = 0; i < bones.size() && i < bone_world_.size(); ++i) {
+        const SceneObject* bone = bones[i].get();
+        if (!bone) continue;
+        const SceneObject* parent = bone->parent();
+        const int p = parent_bone_[i];
+        if (p < 0 && parent == &self)
+            bone_world_[i] = model_world * bone->transform().local_matrix();
+        else if (p >= 0 && parent == bones[static_cast<std::size_t>(p)].get())
+            bone_world_[i] = bone_world_[static_cast<std::size_t>(p)] * bone->transform().local_matrix();
+        else
+            bone_world_[i] = bone->transform().world_matrix();
+    }
+    const std::vector<Mat4>& inverse_bind = mesh_->inverse_bind_poses;
+    palette_.resize(bone_world_.size() * 3);
+    for (std::size_t i = 0; i < bone_world_.size() && i < inverse_bind.size(); ++i) {
+        const Mat4 skin = bone_world_[i] * inverse_bind[i];
+        for (int r = 0; r < 3; ++r) palette_[i * 3 + r] = glm::row(skin, r);
+    }
+    bounds_ = posed_bounds(*mesh_, bone_world_);
+}
+
+const std::vector<Mat4>& SkinnedMeshRenderer::bone_matrices() const {
+    refresh();
+    return bone_world_;
+}
+
+const std::vector<Vec4>& SkinnedMeshRenderer::palette() const {
+    refresh();
+    return palette_;
 }
 
 Bounds SkinnedMeshRenderer::bounds() const {
-    if (skinned_.empty()) {
+    if (!mesh_ || bone_world_.empty()) {
         const Vec3 p = object().transform().position();
         return {p, p};
     }
-    Bounds b{skinned_.front().position, skinned_.front().position};
-    for (const MeshVertex& v : skinned_) b.encapsulate(v.position);
-    return b;
+    refresh();
+    return bounds_;
+}
+
+std::vector<MeshVertex> SkinnedMeshRenderer::vertices() const {
+    std::vector<MeshVertex> out;
+    if (mesh_) skin_vertices(*mesh_, bone_matrices(), out);
+    return out;
 }
 
 const Material& SkinnedMeshRenderer::draw_material() const {

@@ -1,9 +1,12 @@
 #pragma once
 // SkinnedMeshRenderer: draws a skinned mesh whose bones are named child
 // objects of its own object, found by path ("Hips/Spine/Chest"), so clips
-// animate them like any other child. After animation each frame it poses the
-// mesh on the CPU into world space; the GL renderer draws that. A bone that
-// is destroyed leaves its vertices where they last were.
+// animate them like any other child. The vertices are posed on the GPU: the
+// CPU only reads the bones' world matrices, when the renderer (or a bounds
+// query) asks for them, so a headless frame costs nothing here. Bounds come
+// from per-bone boxes. A bone that is destroyed leaves its vertices where
+// they were last posed.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +39,6 @@ public:
     // In the render state's list while enabled.
     void on_enable() override;
     void on_disable() override;
-    // Poses the mesh once animation has written the bones.
-    void on_after_frame() override { skin(); }
 
     // Loads `model` and uses its mesh; false (and `error`) when it cannot load.
     bool build(std::string* error = nullptr);
@@ -45,22 +46,37 @@ public:
     // pose where there is none yet.
     void set_mesh(std::shared_ptr<const SkinnedMeshData> mesh);
     const SkinnedMeshData* mesh() const { return mesh_.get(); }
+    const std::shared_ptr<const SkinnedMeshData>& shared_mesh() const { return mesh_; }
 
-    // Poses the vertices from the bones' current world transforms.
-    void skin();
-    // The posed vertices in world space, as of the last skin().
-    const std::vector<MeshVertex>& vertices() const { return skinned_; }
+    // Each bone's world matrix as the scene holds it now.
+    const std::vector<Mat4>& bone_matrices() const;
+    // Three rows per bone of its skin matrix (bone world x inverse bind pose,
+    // mesh rest space to world space): the palette the vertex shader reads.
+    const std::vector<Vec4>& palette() const;
+    // The world box around the posed mesh, from the bones alone.
     Bounds bounds() const;
+    // The mesh posed on the CPU in world space (face normals recomputed): the
+    // reference the GPU is held to. Tests and tools only; frames never call it.
+    std::vector<MeshVertex> vertices() const;
 
     const Material& draw_material() const;
 
 private:
     SceneObject& make_bone(std::size_t index);
 
+    // Refreshes the caches when anything in the scene moved since they were filled.
+    void refresh() const;
+
     std::shared_ptr<const SkinnedMeshData> mesh_;
     std::string model_material_;
-    std::vector<Mat4> bone_world_;  // last seen, kept for bones that went away
-    std::vector<MeshVertex> skinned_;
+    // Per bone: the bone it hangs from (-1: this object) when the mesh was set;
+    // a bone moved elsewhere since is read through its own parent chain.
+    std::vector<int> parent_bone_;
+    // Caches keyed by the scene revision; bone matrices are kept for bones that went away.
+    mutable std::vector<Mat4> bone_world_;
+    mutable std::vector<Vec4> palette_;
+    mutable Bounds bounds_{};
+    mutable std::uint64_t revision_ = 0;
 };
 
 }  // namespace mf

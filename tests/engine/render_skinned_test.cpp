@@ -1,9 +1,11 @@
 // Skinned meshes: weights and bind poses (headless), clips driving bones by
-// path, kinematic body parts on bones, bones going away, model file checks,
-// and the GL renderer drawing the posed mesh.
+// path, bounds from the bones, kinematic body parts on bones, bones going
+// away, model file checks, the vertex shader posing as the CPU reference
+// does, and the GL renderer drawing the posed mesh.
 #include <gtest/gtest.h>
 
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -26,6 +28,8 @@
 #include "engine/physics/shapes.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/gl/gl_shaders.hpp"
+#include "engine/render/gl/gl_skinned_mesh.hpp"
 #include "engine/render/render_state.hpp"
 #include "engine/render/render_types.hpp"
 #include "engine/render/skinned_mesh.hpp"
@@ -62,6 +66,7 @@ std::shared_ptr<SkinnedMeshData> two_bone_mesh() {
     tri({0, 0.5f, 0}, {{0, 0, 0, 0}, {1, 0, 0, 0}});
     tri({0, 2, 0}, {{1, 0, 0, 0}, {1, 0, 0, 0}});
     tri({0, 1.5f, 0}, {{0, 1, 0, 0}, {0.5f, 0.5f, 0, 0}});
+    mesh->compute_bone_boxes();
     return mesh;
 }
 
@@ -124,7 +129,7 @@ TEST_F(SkinnedTest, ABoneTurnedByAClipMovesExactlyItsVerticesAndBlendsTheShared)
     SkinnedMeshRenderer& skin = model({0, 0, 0}, kArmSideways);
     const std::vector<MeshVertex> rest = skin.vertices();
     frames(2);
-    const std::vector<MeshVertex>& posed = skin.vertices();
+    const std::vector<MeshVertex> posed = skin.vertices();
     ASSERT_EQ(posed.size(), 9u);
     // Arm turned: a local point (x, y) above the arm's origin goes to (-y, x).
     const auto turned = [](Vec3 p) { return Vec3{-(p.y - 1), 1 + p.x, p.z}; };
@@ -149,10 +154,11 @@ TEST_F(SkinnedTest, TheBindPoseGivesTheRestMeshWhereverTheModelStands) {
     skin->set_mesh(build_skinned_mesh(*def));
     frames(1);
     const SkinnedMeshData& mesh = *skin->mesh();
-    ASSERT_EQ(skin->vertices().size(), mesh.vertices.size());
+    const std::vector<MeshVertex> posed = skin->vertices();
+    ASSERT_EQ(posed.size(), mesh.vertices.size());
     const Mat4 m = obj.transform().world_matrix();
     for (std::size_t v = 0; v < mesh.vertices.size(); ++v)
-        expect_near(skin->vertices()[v].position, Vec3(m * Vec4(mesh.vertices[v].position, 1.f)),
+        expect_near(posed[v].position, Vec3(m * Vec4(mesh.vertices[v].position, 1.f)),
                     fmt::format("vertex {}", v));
     // The named hierarchy is there for clips to reach.
     for (const char* path : {"Hips/Spine/Chest/Head", "Hips/Spine/Chest/UpperArm.L/LowerArm.L",
@@ -203,6 +209,37 @@ TEST_F(SkinnedTest, TheShippedWalkMovesTheLegsAndKeepsTheHeadOnTop) {
     // A leg swings forward or back: the mesh gets deeper; the head stays about as high.
     EXPECT_GT(walking.size().z, rest.size().z + 0.1f);
     EXPECT_NEAR(walking.max.y, rest.max.y, 0.15f);
+}
+
+TEST_F(SkinnedTest, FramesPoseNoVertexAndTheBoneBoundsHoldThePosedMeshSnugly) {
+    SceneObject& obj = world_->create_object("Zombie");
+    obj.transform().set_position({1, 0, -3});
+    obj.transform().set_euler({0, 40, 0});
+    auto* skin = obj.add_component<SkinnedMeshRenderer>();
+    std::string error;
+    const auto def = load_skinned_model(MF_CONTENT_DIR, "models/zombie_skinned.json", &error);
+    ASSERT_NE(def, nullptr) << error;
+    skin->set_mesh(build_skinned_mesh(*def));
+    auto* anim = obj.add_component<Animation>();
+    std::filesystem::create_directories(content_.path() / "animations");
+    std::filesystem::copy_file(std::filesystem::path(MF_CONTENT_DIR) / "animations/zombie_skinned_walk.json",
+                               content_.path() / "animations/walk.json");
+    anim->clips = {{"walk", "animations/walk.json", WrapMode::Loop, 1, 0}};
+    anim->play_automatically = true;
+    for (int stride = 0; stride < 4; ++stride) {
+        const std::uint64_t skinned_before = cpu_skinned_vertex_count();
+        frames(9);
+        EXPECT_EQ(cpu_skinned_vertex_count(), skinned_before) << "a frame posed vertices on the CPU";
+        // Bounds from the bones alone hold every vertex the reference poses, within a hand's breadth.
+        const Bounds b = skin->bounds();
+        const std::vector<MeshVertex> posed = skin->vertices();
+        Bounds tight{posed.front().position, posed.front().position};
+        for (const MeshVertex& v : posed) {
+            tight.encapsulate(v.position);
+            EXPECT_TRUE(Bounds::from_center_size(b.center(), b.size() + Vec3(1e-4f)).contains(v.position));
+        }
+        for (int axis = 0; axis < 3; ++axis) EXPECT_LT(b.size()[axis] - tight.size()[axis], 0.25f) << axis;
+    }
 }
 
 TEST_F(SkinnedTest, AKinematicBodyPartOnABoneIsHitWhereTheAnimationPutsIt) {
@@ -261,6 +298,9 @@ TEST_F(SkinnedTest, BrokenModelFilesNameTheFileTheEntryAndTheField) {
     };
     const std::string bone = R"({"name": "Hips"})";
     const std::string part = R"({"shape": "Box"})";
+    // One bone more than the vertex shader's palette holds.
+    std::string chain = R"({"name": "B0"})";
+    for (std::size_t i = 1; i <= max_skin_bones; ++i) chain += fmt::format(R"(, {{"name": "B{}", "parent": "B{}"}})", i, i - 1);
     const std::vector<Case> cases{
         {"not json", "{", {"bad0.json"}},
         {"no bones", R"({"parts": [)" + part + "]}", {"\"bones\"", "non-empty"}},
@@ -285,6 +325,8 @@ TEST_F(SkinnedTest, BrokenModelFilesNameTheFileTheEntryAndTheField) {
         {"infinite blend", R"({"blend": 1e308, "bones": [)" + bone + R"(], "parts": [)" + part + "]}", {"\"blend\""}},
         {"infinite bone position", R"({"bones": [{"name": "A", "position": [0, 1e308, 0]}], "parts": [)" + part + "]}",
          {"bone 0", "\"position\""}},
+        {"too many bones", R"({"bones": [)" + chain + R"(], "parts": [)" + part + "]}",
+         {"\"bones\"", fmt::format("at most {}", max_skin_bones)}},
         {"infinite part size", R"({"bones": [)" + bone + R"(], "parts": [{"shape": "Box", "size": [1, -1e300, 1]}]})",
          {"part 0", "\"size\""}},
     };
@@ -311,6 +353,50 @@ TEST_F(SkinnedTest, BrokenModelFilesNameTheFileTheEntryAndTheField) {
 }
 
 // --- Drawing -----------------------------------------------------------------------
+
+// The shipped vertex shader and palette, read back through transform
+// feedback, put every vertex where the CPU reference does: rigid, blended,
+// on a model moved and turned in the world.
+TEST_F(SkinnedTest, TheVertexShaderPosesAsTheCpuReferenceDoes) {
+    MF_NEED_DISPLAY(test::have_gl_context(), "no display or no GL 3.3 context");
+    SkinnedMeshRenderer& skin = model({2, 0.5f, -1}, kArmSideways);
+    skin.object().transform().set_euler({0, 30, 0});
+    frames(2);
+    const std::vector<MeshVertex> want = skin.vertices();
+
+    gl::ShaderSource probe = gl::skinned_lit_shader();
+    probe.captured = "v_world";
+    std::string error;
+    const gl::Program program = [&] {
+        const test::LeakCheckPause driver;
+        return gl::build_program(probe, gl::GlslDialect::desktop_330, &error);
+    }();
+    ASSERT_TRUE(program) << error;
+    const gl::SkinnedGpuMesh mesh = gl::upload_skinned(*skin.mesh());
+    ASSERT_EQ(mesh.count, static_cast<GLsizei>(want.size()));
+    const gl::Buffer out = gl::make_buffer();
+    glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, out.get());
+    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(want.size() * sizeof(Vec3)), nullptr,
+                 GL_STATIC_READ);
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, out.get());
+    glUseProgram(program.get());
+    gl::set_bone_palette(glGetUniformLocation(program.get(), "u_bones"), skin.palette());
+    glEnable(GL_RASTERIZER_DISCARD);
+    glBindVertexArray(mesh.vao.get());
+    glBeginTransformFeedback(GL_TRIANGLES);
+    glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+    glEndTransformFeedback();
+    glDisable(GL_RASTERIZER_DISCARD);
+    const auto* got = static_cast<const Vec3*>(
+        glMapBufferRange(GL_TRANSFORM_FEEDBACK_BUFFER, 0, static_cast<GLsizeiptr>(want.size() * sizeof(Vec3)),
+                         GL_MAP_READ_BIT));
+    ASSERT_NE(got, nullptr);
+    for (std::size_t v = 0; v < want.size(); ++v) expect_near(got[v], want[v].position, fmt::format("vertex {}", v));
+    glUnmapBuffer(GL_TRANSFORM_FEEDBACK_BUFFER);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 
 TEST_F(SkinnedTest, TheGlRendererDrawsThePosedMeshWhereTheBonePutsIt) {
     MF_NEED_DISPLAY(test::have_gl_context(), "no display or no GL 3.3 context");

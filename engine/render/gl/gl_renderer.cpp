@@ -29,12 +29,14 @@
 #include "engine/render/font_atlas.hpp"
 #include "engine/render/gl/gl_handles.hpp"
 #include "engine/render/gl/gl_shaders.hpp"
+#include "engine/render/gl/gl_skinned_mesh.hpp"
 #include "engine/render/gl/gl_sprite_batch.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_data.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/overlay_image.hpp"
 #include "engine/render/render_state.hpp"
+#include "engine/render/skinned_mesh.hpp"
 #include "engine/render/skinned_mesh_renderer.hpp"
 #include "engine/render/text_mesh.hpp"
 #include "engine/ui/button.hpp"
@@ -82,7 +84,7 @@ struct Drawable {
     const Primitive* primitive;    // may be null: a built-in mesh
     const Material* material;
     Mat4 world;
-    const SkinnedMeshRenderer* skinned;  // may be null; posed in world space when set
+    const SkinnedMeshRenderer* skinned;  // may be null; posed on the GPU by its bone palette when set
 };
 
 // Static level geometry merged per texture and layer.
@@ -95,6 +97,26 @@ struct Batch {
 struct LitUniforms {
     GLint model, normal_matrix, view_proj, camera_pos, color, tint, glow, lit, texture, texture_scale, ambient,
         light_count, light_pos, light_dir, light_color, fog_mode, fog, fog_color, shadow_matrix, shadow_on, shadow_map;
+};
+
+LitUniforms lit_uniforms(GLuint p) {
+    return {glGetUniformLocation(p, "u_model"),      glGetUniformLocation(p, "u_normal_matrix"),
+            glGetUniformLocation(p, "u_view_proj"),  glGetUniformLocation(p, "u_camera_pos"),
+            glGetUniformLocation(p, "u_color"),      glGetUniformLocation(p, "u_tint"),
+            glGetUniformLocation(p, "u_glow"),       glGetUniformLocation(p, "u_lit"),
+            glGetUniformLocation(p, "u_texture"),    glGetUniformLocation(p, "u_texture_scale"),
+            glGetUniformLocation(p, "u_ambient"),    glGetUniformLocation(p, "u_light_count"),
+            glGetUniformLocation(p, "u_light_pos"),  glGetUniformLocation(p, "u_light_dir"),
+            glGetUniformLocation(p, "u_light_color"), glGetUniformLocation(p, "u_fog_mode"),
+            glGetUniformLocation(p, "u_fog"),        glGetUniformLocation(p, "u_fog_color"),
+            glGetUniformLocation(p, "u_shadow_matrix"), glGetUniformLocation(p, "u_shadow_on"),
+            glGetUniformLocation(p, "u_shadow_map")};
+}
+
+// A skinned mesh's GPU copy lives as long as the mesh data does.
+struct SkinnedUpload {
+    std::weak_ptr<const SkinnedMeshData> source;
+    gl::SkinnedGpuMesh gpu;
 };
 
 struct GpuTexture {
@@ -132,6 +154,10 @@ struct GlRenderer::Impl {
     int screenshot_failures = 0;
 
     gl::Program lit, sprite, post, depth;
+    // Skinned meshes: the lit and depth programs with the bone palette.
+    gl::Program skinned_lit, skinned_depth;
+    LitUniforms su{};
+    GLint skinned_lit_bones = -1, skinned_depth_bones = -1, skinned_depth_view_proj = -1;
     // The sun's shadow map, sized by the quality level; none when it is off.
     gl::Framebuffer shadow_fbo;
     gl::Texture shadow_map;
@@ -159,7 +185,7 @@ struct GlRenderer::Impl {
     std::unordered_map<std::uint64_t, Mat4> last_pose;  // per object seq
     std::unordered_set<std::uint64_t> moving;           // objects seen moving: drawn one by one
     std::unordered_map<std::string, GpuMesh> meshes;     // unit and primitive meshes, local space
-    std::unordered_map<std::uint64_t, GpuMesh> skinned;  // per object seq, world space
+    std::map<const SkinnedMeshData*, SkinnedUpload> skinned_meshes;  // shared by every model of a mesh
     bool batches_dirty = true;
 
     bool init(std::string* error);
@@ -171,13 +197,17 @@ struct GlRenderer::Impl {
     bool is_static(const Drawable& d) const;
     void refresh_batches(const std::vector<Drawable>& drawables, RenderState& rs);
     GpuMesh& mesh_for(const Drawable& d);
+    const gl::SkinnedGpuMesh& skinned_mesh_for(const SkinnedMeshRenderer& s);
+    void draw_skinned(const std::vector<const Drawable*>& skinned, RenderState& rs, const Camera& cam,
+                      const Mat4& view_proj);
 
     // Passes.
     void draw_camera(World& world, RenderState& rs, Camera& cam, const std::vector<Drawable>& drawables);
-    void set_lighting(const RenderState& rs, const Camera& cam);
+    void set_lighting(const LitUniforms& lu, const RenderState& rs, const Camera& cam);
     std::optional<Vec3> sun_direction(const RenderState& rs) const;
     bool ensure_shadow_map(int size);
     void render_shadow_map(RenderState& rs, const std::vector<Drawable>& drawables, const Camera& focus);
+    void set_material(const LitUniforms& lu, Color color, Color tint, float glow, bool lit);
     void draw_mesh(const GpuMesh& m, const Mat4& model, Color color, Color tint, float glow, bool lit);
     void draw_particles(World& world, const RenderState& rs, const Camera& cam, const Mat4& view_proj);
     void draw_world_text(World& world, const Camera& cam, const Mat4& view_proj);
@@ -214,23 +244,18 @@ bool GlRenderer::Impl::init(std::string* error) {
         if (error) *error = why;
         return false;
     }
-    const GLuint p = lit.get();
-    u = {glGetUniformLocation(p, "u_model"),      glGetUniformLocation(p, "u_normal_matrix"),
-         glGetUniformLocation(p, "u_view_proj"),  glGetUniformLocation(p, "u_camera_pos"),
-         glGetUniformLocation(p, "u_color"),      glGetUniformLocation(p, "u_tint"),
-         glGetUniformLocation(p, "u_glow"),       glGetUniformLocation(p, "u_lit"),
-         glGetUniformLocation(p, "u_texture"),    glGetUniformLocation(p, "u_texture_scale"),
-         glGetUniformLocation(p, "u_ambient"),    glGetUniformLocation(p, "u_light_count"),
-         glGetUniformLocation(p, "u_light_pos"),  glGetUniformLocation(p, "u_light_dir"),
-         glGetUniformLocation(p, "u_light_color"), glGetUniformLocation(p, "u_fog_mode"),
-         glGetUniformLocation(p, "u_fog"),        glGetUniformLocation(p, "u_fog_color"),
-         glGetUniformLocation(p, "u_shadow_matrix"), glGetUniformLocation(p, "u_shadow_on"),
-         glGetUniformLocation(p, "u_shadow_map")};
+    u = lit_uniforms(lit.get());
     depth = gl::build_program(gl::shadow_shader(), gl::GlslDialect::desktop_330, &why);
-    if (!depth) {
+    if (depth) skinned_lit = gl::build_program(gl::skinned_lit_shader(), gl::GlslDialect::desktop_330, &why);
+    if (skinned_lit) skinned_depth = gl::build_program(gl::skinned_shadow_shader(), gl::GlslDialect::desktop_330, &why);
+    if (!skinned_depth) {
         if (error) *error = why;
         return false;
     }
+    su = lit_uniforms(skinned_lit.get());
+    skinned_lit_bones = glGetUniformLocation(skinned_lit.get(), "u_bones");
+    skinned_depth_bones = glGetUniformLocation(skinned_depth.get(), "u_bones");
+    skinned_depth_view_proj = glGetUniformLocation(skinned_depth.get(), "u_view_proj");
     if (!sprites.init()) {
         if (error) *error = "could not make the sprite buffers";
         return false;
@@ -317,17 +342,10 @@ std::vector<Drawable> GlRenderer::Impl::gather(World& world, RenderState& rs) {
         out.push_back({&obj, r, nullptr, &r->draw_material(), m, nullptr});
     }
     for (SkinnedMeshRenderer* s : rs.live<SkinnedMeshRenderer>()) {
-        if (!s->live() || s->vertices().empty() || s->shadow_mode == ShadowMode::shadows_only) continue;
-        // Posed on the CPU this frame: refill its buffer.
-        GpuMesh& m = skinned[s->object().seq()];
-        if (m.vertices == 0) {
-            m = upload(s->vertices());
-        } else {
-            glBindBuffer(GL_ARRAY_BUFFER, m.vbo.get());
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s->vertices().size() * sizeof(MeshVertex)),
-                         s->vertices().data(), GL_DYNAMIC_DRAW);
-            m.vertices = static_cast<GLsizei>(s->vertices().size());
-        }
+        const SkinnedMeshData* mesh = s->mesh();
+        if (!s->live() || !mesh || mesh->vertices.empty() || mesh->bone_paths.size() > max_skin_bones ||
+            s->shadow_mode == ShadowMode::shadows_only)
+            continue;
         out.push_back({&s->object(), nullptr, nullptr, &s->draw_material(), identity_matrix(), s});
     }
     return out;
@@ -363,7 +381,6 @@ void GlRenderer::Impl::refresh_batches(const std::vector<Drawable>& drawables, R
 }
 
 GpuMesh& GlRenderer::Impl::mesh_for(const Drawable& d) {
-    if (d.skinned) return skinned[d.object->seq()];
     const std::string key = mesh_key(d);
     auto it = meshes.find(key);
     if (it != meshes.end()) return it->second;
@@ -373,10 +390,18 @@ GpuMesh& GlRenderer::Impl::mesh_for(const Drawable& d) {
     return meshes.emplace(key, upload(verts)).first->second;
 }
 
+const gl::SkinnedGpuMesh& GlRenderer::Impl::skinned_mesh_for(const SkinnedMeshRenderer& s) {
+    std::erase_if(skinned_meshes, [](const auto& kv) { return kv.second.source.expired(); });
+    const std::shared_ptr<const SkinnedMeshData>& mesh = s.shared_mesh();
+    SkinnedUpload& up = skinned_meshes[mesh.get()];
+    if (!up.gpu.vao || up.source.lock() != mesh) up = {mesh, gl::upload_skinned(*mesh)};
+    return up.gpu;
+}
+
 // ---------------------------------------------------------------------------
 // Drawing
 
-void GlRenderer::Impl::set_lighting(const RenderState& rs, const Camera& cam) {
+void GlRenderer::Impl::set_lighting(const LitUniforms& lu, const RenderState& rs, const Camera& cam) {
     const RenderSettings& s = rs.settings();
     std::vector<Vec4> pos, dir, color;
     bool has_sun = false;
@@ -407,24 +432,24 @@ void GlRenderer::Impl::set_lighting(const RenderState& rs, const Camera& cam) {
         color.emplace_back(Vec3(s.fog_color.r, s.fog_color.g, s.fog_color.b) * (0.35f * s.sun_intensity), 0.f);
     }
     const auto n = static_cast<GLsizei>(pos.size());
-    glUniform1i(u.light_count, n);
+    glUniform1i(lu.light_count, n);
     if (n) {
-        glUniform4fv(u.light_pos, n, glm::value_ptr(pos[0]));
-        glUniform4fv(u.light_dir, n, glm::value_ptr(dir[0]));
-        glUniform4fv(u.light_color, n, glm::value_ptr(color[0]));
+        glUniform4fv(lu.light_pos, n, glm::value_ptr(pos[0]));
+        glUniform4fv(lu.light_dir, n, glm::value_ptr(dir[0]));
+        glUniform4fv(lu.light_color, n, glm::value_ptr(color[0]));
     }
-    glUniform3f(u.ambient, s.ambient_color.r, s.ambient_color.g, s.ambient_color.b);
+    glUniform3f(lu.ambient, s.ambient_color.r, s.ambient_color.g, s.ambient_color.b);
     const int mode = !s.fog ? 0 : s.fog_mode == FogMode::linear ? 1 : s.fog_mode == FogMode::exponential ? 2 : 3;
-    glUniform1i(u.fog_mode, mode);
-    glUniform3f(u.fog, s.fog_start, s.fog_end, s.fog_density);
-    glUniform3f(u.fog_color, s.fog_color.r, s.fog_color.g, s.fog_color.b);
+    glUniform1i(lu.fog_mode, mode);
+    glUniform3f(lu.fog, s.fog_start, s.fog_end, s.fog_density);
+    glUniform3f(lu.fog_color, s.fog_color.r, s.fog_color.g, s.fog_color.b);
     const Vec3 eye = cam.object().transform().position();
-    glUniform3f(u.camera_pos, eye.x, eye.y, eye.z);
-    glUniform1i(u.texture, 0);
-    glUniform1f(u.texture_scale, 0.25f);  // one texture repeat every 4 m
-    glUniform1i(u.shadow_map, 1);
-    glUniform1i(u.shadow_on, shadows_on ? 1 : 0);
-    glUniformMatrix4fv(u.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+    glUniform3f(lu.camera_pos, eye.x, eye.y, eye.z);
+    glUniform1i(lu.texture, 0);
+    glUniform1f(lu.texture_scale, 0.25f);  // one texture repeat every 4 m
+    glUniform1i(lu.shadow_map, 1);
+    glUniform1i(lu.shadow_on, shadows_on ? 1 : 0);
+    glUniformMatrix4fv(lu.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows_on ? shadow_map.get() : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -496,29 +521,48 @@ void GlRenderer::Impl::render_shadow_map(RenderState& rs, const std::vector<Draw
         glDrawArrays(GL_TRIANGLES, 0, b.mesh.vertices);
         count(1, b.mesh.vertices / 3);
     }
+    std::vector<const SkinnedMeshRenderer*> skinned_casters;
     for (const Drawable& d : drawables) {
         if (is_static(d) || d.material->blended()) continue;
         if (d.renderer && d.renderer->shadow_mode == ShadowMode::off) continue;
-        if (d.skinned && d.skinned->shadow_mode == ShadowMode::off) continue;
+        if (d.skinned) {
+            if (d.skinned->shadow_mode != ShadowMode::off) skinned_casters.push_back(d.skinned);
+            continue;
+        }
         const GpuMesh& m = mesh_for(d);
         glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(d.world));
         glBindVertexArray(m.vao.get());
         glDrawArrays(GL_TRIANGLES, 0, m.vertices);
         count(1, m.vertices / 3);
     }
+    if (!skinned_casters.empty()) {
+        glUseProgram(skinned_depth.get());
+        glUniformMatrix4fv(skinned_depth_view_proj, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+        for (const SkinnedMeshRenderer* s : skinned_casters) {
+            const gl::SkinnedGpuMesh& m = skinned_mesh_for(*s);
+            gl::set_bone_palette(skinned_depth_bones, s->palette());
+            glBindVertexArray(m.vao.get());
+            glDrawArrays(GL_TRIANGLES, 0, m.count);
+            count(1, m.count / 3);
+        }
+    }
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadows_on = true;
+}
+
+void GlRenderer::Impl::set_material(const LitUniforms& lu, Color color, Color tint, float glow, bool lit_on) {
+    glUniform4fv(lu.color, 1, glm::value_ptr(vec(color)));
+    glUniform4fv(lu.tint, 1, glm::value_ptr(vec(tint)));
+    glUniform1f(lu.glow, glow);
+    glUniform1i(lu.lit, lit_on ? 1 : 0);
 }
 
 void GlRenderer::Impl::draw_mesh(const GpuMesh& m, const Mat4& model, Color color, Color tint, float glow, bool lit_on) {
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
     glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix3fv(u.normal_matrix, 1, GL_FALSE, glm::value_ptr(nm));
-    glUniform4fv(u.color, 1, glm::value_ptr(vec(color)));
-    glUniform4fv(u.tint, 1, glm::value_ptr(vec(tint)));
-    glUniform1f(u.glow, glow);
-    glUniform1i(u.lit, lit_on ? 1 : 0);
+    set_material(u, color, tint, glow, lit_on);
     glBindVertexArray(m.vao.get());
     glDrawArrays(GL_TRIANGLES, 0, m.vertices);
     count(1, m.vertices / 3);
@@ -551,7 +595,7 @@ void GlRenderer::Impl::draw_camera(World& world, RenderState& rs, Camera& cam, c
     glDisable(GL_BLEND);
     glUseProgram(lit.get());
     glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-    set_lighting(rs, cam);
+    set_lighting(u, rs, cam);
     glActiveTexture(GL_TEXTURE0);
 
     for (const Batch& b : batches) {
@@ -559,11 +603,14 @@ void GlRenderer::Impl::draw_camera(World& world, RenderState& rs, Camera& cam, c
         glBindTexture(GL_TEXTURE_2D, named_texture(rs, b.texture));
         draw_mesh(b.mesh, identity_matrix(), Color::white(), Color::white(), 0, true);
     }
-    std::vector<const Drawable*> blended;
+    std::vector<const Drawable*> blended, skinned_draws;
     for (const Drawable& d : drawables) {
         if (is_static(d) || !cam.culling_mask.contains(d.object->layer())) continue;
         if (d.renderer && !cam.intersects(d.renderer->bounds())) continue;
-        if (d.skinned && !cam.intersects(d.skinned->bounds())) continue;
+        if (d.skinned) {
+            if (cam.intersects(d.skinned->bounds())) skinned_draws.push_back(&d);
+            continue;
+        }
         if (d.material->blended()) {
             blended.push_back(&d);
             continue;
@@ -572,6 +619,7 @@ void GlRenderer::Impl::draw_camera(World& world, RenderState& rs, Camera& cam, c
         draw_mesh(mesh_for(d), d.world, d.material->color(), d.material->tint(), d.material->glow(),
                   d.material->shader() == ShaderKind::lit);
     }
+    if (!skinned_draws.empty()) draw_skinned(skinned_draws, rs, cam, view_proj);
     // Decals and flashes: far to near, blended, without writing depth.
     const Vec3 eye = cam.object().transform().position();
     std::sort(blended.begin(), blended.end(), [&](const Drawable* a, const Drawable* b) {
@@ -593,6 +641,33 @@ void GlRenderer::Impl::draw_camera(World& world, RenderState& rs, Camera& cam, c
     draw_world_text(world, cam, view_proj);
     draw_particles(world, rs, cam, view_proj);
     glDisable(GL_CULL_FACE);
+}
+
+// Skinned models after the opaque solids, with the palette program; they
+// draw opaque (a blended skinned material blends but still writes depth).
+void GlRenderer::Impl::draw_skinned(const std::vector<const Drawable*>& skinned, RenderState& rs, const Camera& cam,
+                                    const Mat4& view_proj) {
+    glUseProgram(skinned_lit.get());
+    glUniformMatrix4fv(su.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+    set_lighting(su, rs, cam);
+    for (const Drawable* d : skinned) {
+        const bool blend = d->material->blended();
+        if (blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, d->material->shader() == ShaderKind::additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        }
+        glBindTexture(GL_TEXTURE_2D, named_texture(rs, d->material->main_texture()));
+        set_material(su, d->material->color(), d->material->tint(), d->material->glow(),
+                     d->material->shader() == ShaderKind::lit);
+        const gl::SkinnedGpuMesh& m = skinned_mesh_for(*d->skinned);
+        gl::set_bone_palette(skinned_lit_bones, d->skinned->palette());
+        glBindVertexArray(m.vao.get());
+        glDrawArrays(GL_TRIANGLES, 0, m.count);
+        count(1, m.count / 3);
+        if (blend) glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+    glUseProgram(lit.get());
 }
 
 void GlRenderer::Impl::draw_particles(World& world, const RenderState& rs, const Camera& cam, const Mat4& view_proj) {
@@ -979,7 +1054,8 @@ bool GlRenderer::initialised() const { return impl_->ready; }
 
 bool GlRenderer::check_es_shaders(std::string* error) const {
     for (const gl::ShaderSource* s :
-         {&gl::lit_shader(), &gl::shadow_shader(), &gl::sprite_shader(), &gl::color_correction_shader()})
+         {&gl::lit_shader(), &gl::shadow_shader(), &gl::skinned_lit_shader(), &gl::skinned_shadow_shader(),
+          &gl::sprite_shader(), &gl::color_correction_shader()})
         if (!gl::build_program(*s, gl::GlslDialect::es_300, error)) return false;
     return true;
 }
@@ -997,7 +1073,6 @@ void GlRenderer::present(World& world) {
 void GlRenderer::object_destroyed(SceneObject& obj) {
     impl_->last_pose.erase(obj.seq());
     impl_->moving.erase(obj.seq());
-    impl_->skinned.erase(obj.seq());
 }
 
 void GlRenderer::scene_unloading(World&) {

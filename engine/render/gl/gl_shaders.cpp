@@ -1,12 +1,16 @@
 #include "engine/render/gl/gl_shaders.hpp"
 
 #include <algorithm>
+#include <string>
 #include <vector>
+
+#include "engine/render/skinned_mesh.hpp"
 
 namespace mf::gl {
 
 namespace {
 
+// SKINNED (see kSkinning) poses by the bone palette instead of u_model.
 constexpr std::string_view kLitVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -20,10 +24,17 @@ out vec3 v_normal;
 out vec4 v_color;
 out vec4 v_shadow;
 void main() {
+#ifdef SKINNED
+    blend_bones();
+    vec4 world = vec4(skinned(vec4(a_pos, 1.0)), 1.0);
+    // Bones turn and move without stretching: their matrix turns normals too.
+    v_normal = skinned(vec4(a_normal, 0.0));
+#else
     vec4 world = u_model * vec4(a_pos, 1.0);
+    v_normal = u_normal_matrix * a_normal;
+#endif
     v_world = world.xyz;
     v_shadow = u_shadow_matrix * world;
-    v_normal = u_normal_matrix * a_normal;
     v_color = a_color;
     gl_Position = u_view_proj * world;
 }
@@ -116,11 +127,47 @@ void main() {
 }
 )";
 
+// Skinned vertices: up to four bones each, blended by weight. Each bone's
+// skin matrix (mesh rest space to world space) is three rows of u_bones.
+// Indices arrive as floats, which every GLSL ES 3.00 driver reads alike.
+constexpr std::string_view kSkinning = R"(
+#define SKINNED
+layout(location = 3) in vec4 a_bones;
+layout(location = 4) in vec4 a_weights;
+uniform vec4 u_bones[BONE_ROWS];
+vec4 skin_row0, skin_row1, skin_row2;
+void blend_bones() {
+    skin_row0 = vec4(0.0);
+    skin_row1 = vec4(0.0);
+    skin_row2 = vec4(0.0);
+    for (int k = 0; k < 4; ++k) {
+        int b = int(a_bones[k] + 0.5) * 3;
+        float w = a_weights[k];
+        skin_row0 += w * u_bones[b];
+        skin_row1 += w * u_bones[b + 1];
+        skin_row2 += w * u_bones[b + 2];
+    }
+}
+vec3 skinned(vec4 p) { return vec3(dot(skin_row0, p), dot(skin_row1, p), dot(skin_row2, p)); }
+)";
+
+std::string with_skinning(std::string_view body) {
+    return "#define BONE_ROWS " + std::to_string(3 * max_skin_bones) + "\n" + std::string(kSkinning) +
+           std::string(body);
+}
+
 constexpr std::string_view kDepthVertex = R"(
 layout(location = 0) in vec3 a_pos;
 uniform mat4 u_model;
 uniform mat4 u_view_proj;
-void main() { gl_Position = u_view_proj * u_model * vec4(a_pos, 1.0); }
+void main() {
+#ifdef SKINNED
+    blend_bones();
+    gl_Position = u_view_proj * vec4(skinned(vec4(a_pos, 1.0)), 1.0);
+#else
+    gl_Position = u_view_proj * u_model * vec4(a_pos, 1.0);
+#endif
+}
 )";
 
 constexpr std::string_view kDepthFragment = R"(
@@ -210,6 +257,18 @@ const ShaderSource& shadow_shader() {
     return s;
 }
 
+const ShaderSource& skinned_lit_shader() {
+    static const std::string vertex = with_skinning(kLitVertex);
+    static const ShaderSource s{"skinned lit", vertex, kLitFragment};
+    return s;
+}
+
+const ShaderSource& skinned_shadow_shader() {
+    static const std::string vertex = with_skinning(kDepthVertex);
+    static const ShaderSource s{"skinned shadow", vertex, kDepthFragment};
+    return s;
+}
+
 const ShaderSource& sprite_shader() {
     static const ShaderSource s{"sprite", kSpriteVertex, kSpriteFragment};
     return s;
@@ -239,6 +298,7 @@ Program build_program(const ShaderSource& src, GlslDialect dialect, std::string*
     Program p(glCreateProgram());
     glAttachShader(p.get(), vs.get());
     glAttachShader(p.get(), fs.get());
+    if (src.captured) glTransformFeedbackVaryings(p.get(), 1, &src.captured, GL_INTERLEAVED_ATTRIBS);
     glLinkProgram(p.get());
     GLint ok = 0;
     glGetProgramiv(p.get(), GL_LINK_STATUS, &ok);

@@ -14,12 +14,18 @@ struct ShaderSource {
     const char* name;
     std::string_view vertex;
     std::string_view fragment;
+    // A vertex output to read back through transform feedback (tests); none to draw.
+    const char* captured = nullptr;
 };
 
 // World geometry: flat-shaded, lit, textured by world position, fogged.
 const ShaderSource& lit_shader();
 // Depth only, from the sun, for the shadow map.
 const ShaderSource& shadow_shader();
+// The same two for skinned meshes: the bone palette poses each vertex
+// (attributes 3 bone indices and 4 weights; uniform u_bones, three rows a bone).
+const ShaderSource& skinned_lit_shader();
+const ShaderSource& skinned_shadow_shader();
 // Screen and world sprites: UI quads, glyphs, overlays, particles.
 const ShaderSource& sprite_shader();
 // The full-screen colour correction pass.
