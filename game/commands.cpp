@@ -13,6 +13,7 @@
 #include "game/enemies/AI.hpp"
 #include "game/enemies/enemy_commands.hpp"
 #include "game/mission/GP_manager.hpp"
+#include "game/mission/hud_commands.hpp"
 #include "game/module.hpp"
 #include "game/player/register.hpp"
 #include "game/profile/PlayerPref.hpp"
@@ -162,6 +163,7 @@ void register_game_commands(mf::Console& console) {
     register_player_commands(console);
     register_enemy_commands(console);
     register_weapon_commands(console);
+    register_hud_commands(console);
     using PP = PlayerPref;
 #define MF_PREF(name) add_pref_static(console, #name, PP::name)
     MF_PREF(Fov); MF_PREF(Health); MF_PREF(TotalEnemy); MF_PREF(KillEnemy); MF_PREF(BulletLeft); MF_PREF(Ammo);

@@ -34,6 +34,11 @@ void show(const mf::Handle<mf::SceneObject>& o, bool on) {
 
 bool online() { return mf::world().platform().online(); }
 
+// The weapon camera draws the weapon layer; behind the scope the gun moves
+// to a layer no camera draws.
+constexpr int kWeaponLayer = 8;
+constexpr int kScopeLayer = 22;
+
 }  // namespace
 
 void GP_manager::reflect(mf::TypeBuilder<GP_manager>& t) {
@@ -65,9 +70,16 @@ void GP_manager::reflect(mf::TypeBuilder<GP_manager>& t) {
         .method("SaveTotalHeadShoot", &GP_manager::SaveTotalHeadShoot, mf::expose_message)
         .method("Health", &GP_manager::Health, mf::expose_message)
         .method("Ammo", &GP_manager::Ammo, mf::expose_message)
+        .method("Amo", &GP_manager::Amo, mf::expose_message)
+        .method("usegarnade", &GP_manager::usegarnade, mf::expose_message)
+        .method("usearmor", &GP_manager::usearmor, widget)
         .method("ValueChangeCheck", &GP_manager::ValueChangeCheck, widget)
         .method("CrossHairShow", &GP_manager::CrossHairShow, mf::expose_message)
         .method("CrossHairHide", &GP_manager::CrossHairHide, mf::expose_message)
+        .method("CrossHairColer_red", &GP_manager::CrossHairColer_red, mf::expose_message)
+        .method("CrossHairColer_white", &GP_manager::CrossHairColer_white, mf::expose_message)
+        .method("healthTextanimate", &GP_manager::healthTextanimate, mf::expose_message)
+        .method("magzinefullanimation", &GP_manager::magzinefullanimation, mf::expose_message)
         .method("Reset", &GP_manager::Reset, widget)
         .method("Pause", &GP_manager::Pause, widget)
         .method("Resume", &GP_manager::Resume, widget)
@@ -112,7 +124,9 @@ void GP_manager::on_first_frame() {
         });
     }
     set_text(GPMain.TxtKill, kills_text());
+    // Differs from anything the weapon reports, so the first Ammo() draws.
     bulletLeft = PP::BulletLeft + 1;
+    armour_tween_ = 0;
     set_text(GPMain.TxtCash, std::to_string(PP::TotalDoller));
     set_text(GPMain.TxtMedal, std::to_string(PP::TotalMedal));
     CrossHairHide();
@@ -335,30 +349,79 @@ void GP_manager::Health(float health) {
             if (auto* img = part->get<mf::Image>()) img->set_fill_amount(static_cast<float>(PP::Health) * 0.01f);
 }
 
+// Both counts decide: a pickup or purchase changes only the reserve, and a
+// switch may bring a weapon with the same magazine count.
 void GP_manager::Ammo() {
-    if (bulletLeft == PP::BulletLeft) return;
+    if (bulletLeft == PP::BulletLeft && reserve_drawn_ == PP::Ammo) return;
     bulletLeft = PP::BulletLeft;
+    reserve_drawn_ = PP::Ammo;
     set_text(GPMain.TxtAmmo, std::to_string(PP::BulletLeft) + "/" + std::to_string(PP::Ammo));
 }
 
+void GP_manager::Amo(int amo, int bulletleft) {
+    set_text(GPMain.TxtBulletLeft, std::to_string(bulletleft) + "/" + std::to_string(amo));
+}
+
+void GP_manager::usegarnade() {
+    PP::TotalGrenade = std::max(0, profile::balance(profile::store().get_int(keys::TotalGarnade)) - 1);
+    profile::write_int(keys::TotalGarnade, PP::TotalGrenade);
+    set_text(GPMain.TxtGarnade, std::to_string(PP::TotalGrenade));
+}
+
+void GP_manager::usearmor() {
+    PP::TotalArmor = profile::balance(profile::store().get_int(keys::TotalArmor));
+    // One charge at a time: a second press while one is taken spends nothing.
+    if (PP::IsPickArmor || PP::TotalArmor <= 0) return;
+    PP::TotalArmor = std::max(0, PP::TotalArmor - 1);
+    profile::write_int(keys::TotalArmor, PP::TotalArmor);
+    set_text(GPMain.TxtArmor, mf::pad2(PP::TotalArmor));
+    if (mf::Image* img = GPMain.ImgArmor.get()) img->set_fill_amount(1);
+    PP::IsPickArmor = true;
+    show(GPMain.GlowArmor, true);
+    call_sibling("ExtraItemADs", "armorPick_in");
+}
+
+// The slider sets the scope's field of view and nothing else: touching it
+// must not restart the clock after death or during the pause.
 void GP_manager::ValueChangeCheck() {
     if (mf::Slider* s = GPZoom.ZoomSlider.get()) PP::Fov = mf::trunc_i(s->value());
-    PP::IsGameOver = false;
-    PP::IsGamePause = false;
 }
 
 void GP_manager::CrossHairShow() { show(GPMain.crossHair1, true); }
 void GP_manager::CrossHairHide() { show(GPMain.crossHair1, false); }
 
+void GP_manager::set_crosshair_colour(mf::Color c) {
+    mf::SceneObject* cross = GPMain.crossHair1.get();
+    if (!cross) return;
+    // The reticle is drawn by its strokes, the crosshair's own image and its children.
+    for (mf::Image* img : cross->all_in_children<mf::Image>(true))
+        if (img->color != c) img->color = c;
+}
+
+void GP_manager::CrossHairColer_red() { set_crosshair_colour(mf::Color::red()); }
+void GP_manager::CrossHairColer_white() { set_crosshair_colour(mf::Color::white()); }
+
+void GP_manager::healthTextanimate() { call_sibling("ExtraItemADs", "healthfull_in"); }
+void GP_manager::magzinefullanimation() { call_sibling("ExtraItemADs", "Resetmagzine"); }
+
 // ---------------------------------------------------------------------------
 // Armour countdown
 
 void GP_manager::StartArmor() {
-    // Each upgrade level buys five more seconds of armour.
-    const int n = std::clamp(profile::store().get_int(keys::upgradearmor, 1), 1, 4);
+    // Each upgrade level buys five more seconds of armour. The key reads 0
+    // until the shop's item page was opened; armour bought or rewarded before
+    // then still lasts a level's worth. The store is left as it is.
+    const int n = std::clamp(profile::store().get_int(keys::upgradearmor), 1, 4);
     armortime = 1;
-    mf::tweens().value(object(), armortime, 0, static_cast<float>(n) * 5.f, mf::Ease::expo_out, "UpdateArmor",
-                       "armorend", "armor");
+    // One countdown drives the bar: an earlier one would end this charge early.
+    stop_armour_tween();
+    armour_tween_ = mf::tweens().value(object(), armortime, 0, static_cast<float>(n) * 5.f, mf::Ease::expo_out,
+                                       "UpdateArmor", "armorend", "armor");
+}
+
+void GP_manager::stop_armour_tween() {
+    if (armour_tween_ != 0) mf::tweens().stop(object(), "armor");
+    armour_tween_ = 0;
 }
 
 void GP_manager::UpdateArmor(float newvalue) {
@@ -366,15 +429,20 @@ void GP_manager::UpdateArmor(float newvalue) {
 }
 
 void GP_manager::armorend() {
+    armour_tween_ = 0;
     PP::IsPickArmor = false;
     PP::IsStartArmor = false;
     show(GPMain.GlowArmor, false);
     ArmorAdsShow();
 }
 
+// Back to Idle from any state: a running protection ends with its glow and
+// countdown, so neither outlives it nor cuts the next charge short.
 void GP_manager::ArmorAdsShow() {
+    stop_armour_tween();
     PP::IsPickArmor = false;
     PP::IsStartArmor = false;
+    show(GPMain.GlowArmor, false);
     show(GPMain.ArmorAds, PP::TotalArmor < 1);
 }
 
@@ -400,7 +468,7 @@ void enable_image(const mf::Handle<mf::SceneObject>& o, bool on) {
 
 void GP_manager::Zoom_in1() {
     show_zoom_controls(GPZoom, false);
-    mf::start(*this, "SetLayerOnAll", SetLayerOnAll(22, 0.25f));
+    mf::start(*this, "SetLayerOnAll", SetLayerOnAll(kScopeLayer, 0.25f));
     if (mf::Slider* s = GPZoom.ZoomSlider.get()) {
         s->set_value(25);
         PP::Fov = mf::trunc_i(s->value());
@@ -417,9 +485,12 @@ void GP_manager::Zoom_out() {
     // A reload start and the player's own zoom check may both ask; leave once.
     if (!PP::IsZoom) return;
     PP::IsZoom = false;
+    // A zoom-in's delayed layer change still pending would put the scope up
+    // over the unzoomed view.
+    mf::world().scheduler().stop(*this, "SetLayerOnAll");
     show(GPZoom.Zoomimage, false);
     show_zoom_controls(GPZoom, true);
-    mf::start(*this, "SetLayerOnAll", SetLayerOnAll(8, 0.f));
+    mf::start(*this, "SetLayerOnAll", SetLayerOnAll(kWeaponLayer, 0.f));
     if (mf::Camera* cam = GPZoom.WeaponCamera.get()) cam->set_fov(90);
     enable_image(GPMain.crossHair1, true);
     enable_image(GPMain.crossCentre, true);
@@ -428,9 +499,12 @@ void GP_manager::Zoom_out() {
 
 mf::Routine GP_manager::SetLayerOnAll(int layer, float delay) {
     co_await mf::wait(delay);
+    mf::SceneObject* gun = PP::CurrentGun.get();
+    // The scope goes up only over a view that is still zoomed with a gun in hand.
+    if (layer == kScopeLayer && (!PP::IsZoom || !gun)) co_return;
     CrossHairHide();
-    if (mf::SceneObject* gun = PP::CurrentGun.get()) gun->set_layer_recursive(layer);
-    if (layer == 22) show(GPZoom.Zoomimage, true);
+    if (gun) gun->set_layer_recursive(layer);
+    if (layer == kScopeLayer) show(GPZoom.Zoomimage, true);
 }
 
 void GP_manager::Reset() {

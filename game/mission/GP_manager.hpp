@@ -52,9 +52,16 @@ public:
     // HUD pieces the mission flow drives.
     void Health(float health);
     void Ammo();
+    void Amo(int amo, int bulletleft);
+    void usegarnade();
+    void usearmor();
     void ValueChangeCheck();
     void CrossHairShow();
     void CrossHairHide();
+    void CrossHairColer_red();
+    void CrossHairColer_white();
+    void healthTextanimate();
+    void magzinefullanimation();
     void Reset();
 
     // Armour countdown and the scope view, driven by the player.
@@ -92,6 +99,8 @@ public:
     // Per-mission latches (read by tests and the console).
     bool ended() const { return ended_; }
     bool completing() const { return completing_; }
+    // The armour countdown's tween while one runs (0 otherwise).
+    int armour_tween() const { return armour_tween_; }
 
 private:
     static std::string kills_text();
@@ -110,6 +119,11 @@ private:
     bool time_red_ = false;
     float scale_before_settings_ = 1;
     bool settings_open_ = false;
+    // The (magazine, reserve) pair last drawn on TxtAmmo.
+    int reserve_drawn_ = 0;
+    int armour_tween_ = 0;
+    void stop_armour_tween();
+    void set_crosshair_colour(mf::Color c);
 };
 
 }  // namespace game

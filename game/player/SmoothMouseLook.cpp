@@ -17,6 +17,7 @@ void SmoothMouseLook::reflect(mf::TypeBuilder<SmoothMouseLook>& t) {
         .field("playerObj", &SmoothMouseLook::playerObj)
         .field("sensitivity", &SmoothMouseLook::sensitivity)
         .field("sensitivityAmt", &SmoothMouseLook::sensitivityAmt)
+        .field("aimSensitivity", &SmoothMouseLook::aimSensitivity)
         .field("minimumX", &SmoothMouseLook::minimumX)
         .field("maximumX", &SmoothMouseLook::maximumX)
         .field("minimumY", &SmoothMouseLook::minimumY)
@@ -79,7 +80,7 @@ void SmoothMouseLook::on_first_frame() {
 
 void SmoothMouseLook::update_sensitivity() {
     if (PlayerPref::IsZoom) sensitivityAmt = zoom_sensitivity(PlayerPref::Fov, sensitivityAmt);
-    else sensitivityAmt = sensitivity + PlayerPref::Sensitivity;
+    else sensitivityAmt = (sensitivity + PlayerPref::Sensitivity) * aimSensitivity;
 }
 
 void SmoothMouseLook::on_frame() {

@@ -20,6 +20,7 @@ public:
     mf::Handle<mf::SceneObject> playerObj;
     float sensitivity = 4;
     float sensitivityAmt = 4;  // the sensitivity in use this frame
+    float aimSensitivity = 1;  // the sights' factor while aiming down them
     float minimumX = -360;
     float maximumX = 360;
     float minimumY = -85;

@@ -1,8 +1,10 @@
 #pragma once
-// Ironsights: aiming down the sights and the view's response to posture.
-// This first version picks the weapon bob amounts for the walking cycle and
-// drives the main and weapon cameras' field of view; the gun positioning and
-// noise bob come with the rest of the weapon code.
+// Ironsights: aiming down the sights and the weapon's place in the view. It
+// picks the bob amounts for the walking cycle, drives the main and weapon
+// cameras' field of view (the Sniper's from the HUD scope), and puts the gun
+// in its pose for each movement state with bob, idle sway, sway lag, kick
+// push-back and the switch and climb drops. Purely visual: shots go along the
+// view whatever the gun does.
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -95,6 +97,39 @@ public:
     float side = 0;   // sideways sway, from the weapon sway
     float raise = 0;  // vertical sway, from the weapon sway
 
+    // Gun position: the target pose, its smoothed value and the bob on top.
+    mf::Vec3 nextPos{0.f};
+    mf::Vec3 newPos{0.f};
+    mf::Vec3 bobPos{0.f};
+    mf::Vec3 tempGunPos{0.f};
+    float zPosRecNext = 0;  // kick push-back
+    float zPosRec = 0;
+    float yDampSpeed = 0.18f;
+    float yDampSpeedAmt = 0.18f;
+    float zDampSpeed = 0.1f;
+    float gunPosBack = 0;
+    float gunPosUp = 0;
+    float gunPosSide = 0;
+    float idleX = 0;
+    float idleY = 0;
+    float horizontalGunPosAmt = -0.02f;
+    float weaponSprintXPositionAmt = 0;
+    float strafeSideAmt = 0;
+    float gunRunSide = 1;
+    float gunRunUp = 1;
+    // Bob divisors: a larger sprintBob gives a smaller weapon bob. They start
+    // at the standing value so the first frame's bob is finite.
+    float sprintBob = 96;
+    float sprintBobAmtX = 96;
+    float sprintBobAmtY = 96;
+    float bobDir = 1;
+    float gunAnimTime = 0;
+    float proneSwayX = 1;
+    float proneSwayY = 1;
+    float pivotAmt = 0;  // pitch lag of the weapon root behind vertical looks
+    float rotateAmtNeutral = 0;
+    float bobDeltaAmount = 0;
+
     // Bob amounts per posture.
     float WalkHorizontalBobAmount = 0.05f;
     float WalkVerticalBobAmount = 0.11f;
@@ -147,9 +182,19 @@ public:
     float bobDampSpeed = 0.1f;
     float deltaAmount = 0;
 
-    // Noise bob: 1 while the noise is not running yet.
+    // Noise bob, per state (standing, zoomed, crouched, prone, sprinting).
     bool usePerlinNoise = true;
+    std::vector<mf::Vec3> CamBobAmts{mf::Vec3{1.f}, mf::Vec3{0.3f}, mf::Vec3{1.f}, mf::Vec3{1.2f}, mf::Vec3{1.5f}};
+    std::vector<float> perlinFactors{0.35f, 0.1f, 0.3f, 0.4f, 0.5f};
+    std::vector<float> perlinScales{2, 2, 2, 2, 2};
+    std::vector<float> perlinSpeeds{0.6f, 0.3f, 0.6f, 0.5f, 1.2f};
     mf::Vec3 camBobPerlinAmt{1.f};
+    float weaponPerlinAmt = 1;
+    float perlinScaleAmt = 1;
+    float perlinSpeedAmt = 1;
+    float perlinbobAmt = 0;
+    float perlinUnscaledV = 1;
+    float perlinUnscaledH = 1;
     float perlinHeight = 1;
     float perlinWidth = 1;
 
@@ -161,16 +206,36 @@ public:
     // The field of view the main camera is heading for.
     float fov_target() const;
     bool aiming() const;
+    // The noise bob's state: 0 standing, 1 zoomed, 2 crouched, 3 prone, 4 sprinting.
+    int noise_state() const;
 
 private:
     void find_weapon_parts();
     void follow_weapon_in_hand();
+    void noise_bob(float t);
+    void bob_offset(float sdt);
+    void smooth_gun_position(float sdt);
+    void recoil_push_back();
+    void movement_state(float dt, float sdt, float t);
+    void sights_pose(float dt);
+    void hip_pose(float dt);
+    void sights_sound(const mf::AssetRef& clip);
+    void place_gun(float dt, float sdt);
     void write_bob(float sdt);
     void drive_fov(float sdt);
     void apply_fov(float fov);
     BobSet posture_set() const;
     bool sprint_pose() const;
     bool sprinting() const;
+    bool low_stance() const;
+    bool gun_in_hands() const;
+
+    mf::Vec3 bob_velocity_{0.f};
+    mf::Vec3 pos_velocity_{0.f};
+    float zrec_velocity_ = 0;
+    float pivot_velocity_ = 0;
+    float last_look_pitch_ = 0;
+    bool look_seen_ = false;
 };
 
 }  // namespace game

@@ -32,6 +32,8 @@ float now_f() { return static_cast<float>(mf::now()); }
 // skip the wait, and within the first second also the sound and camera dip.
 constexpr double kInputDelay = 2.0;
 constexpr double kQuietSwitch = 1.0;
+// How far below its pose a gun appears when drawn.
+constexpr float kDrawDrop = 0.3f;
 constexpr float kSwitchWindow = 0.87f;
 constexpr float kSprintSwitchWindow = 0.44f;
 constexpr float kGrenadeDisplay = 2.0f;
@@ -277,9 +279,9 @@ void PlayerWeapons::hand_over(int index, bool endOffhandThrow) {
         }
         w->InitializeWeapon();
         currentWeapon = index;
-        // The drop below the view that the sights ease back from comes with
-        // the aiming code; lowering here with nothing raising it would leave
-        // each weapon further down after every switch.
+        // The new gun starts below the view; the sights raise it into its pose.
+        const mf::Vec3 at = o->transform().local_position();
+        o->transform().set_local_position({at.x, at.y - kDrawDrop, at.z});
         if (since_load > kInputDelay)
             if (Ironsights* s = IronsightsComponent.get()) s->switchMove = 0;
         if (auto* anim = o->get<mf::Animation>()) {

@@ -191,7 +191,54 @@ void WeaponBehavior::reflect(mf::TypeBuilder<WeaponBehavior>& t) {
         .field("PistolSprintAnim", &W::PistolSprintAnim)
         .field("pivotBob", &W::pivotBob)
         .field("pivotBobSpeed", &W::pivotBobSpeed)
-        .field("useLight", &W::useLight);
+        .field("useLight", &W::useLight)
+        .field("weaponUnzoomXPosition", &W::weaponUnzoomXPosition)
+        .field("weaponUnzoomYPosition", &W::weaponUnzoomYPosition)
+        .field("weaponUnzoomZPosition", &W::weaponUnzoomZPosition)
+        .field("weaponZoomXPosition", &W::weaponZoomXPosition)
+        .field("weaponZoomYPosition", &W::weaponZoomYPosition)
+        .field("weaponZoomZPosition", &W::weaponZoomZPosition)
+        .field("weaponBackstabXPosition", &W::weaponBackstabXPosition)
+        .field("weaponBackstabYPosition", &W::weaponBackstabYPosition)
+        .field("weaponBackstabZPosition", &W::weaponBackstabZPosition)
+        .field("crouchWalkYPosition", &W::crouchWalkYPosition)
+        .field("weaponCrouchYPosition", &W::weaponCrouchYPosition)
+        .field("weaponWalkYPosition", &W::weaponWalkYPosition)
+        .field("weaponSprintXPosition", &W::weaponSprintXPosition)
+        .field("weaponSprintYPosition", &W::weaponSprintYPosition)
+        .field("weaponSprintZPosition", &W::weaponSprintZPosition)
+        .field("swayAmountUnzoomed", &W::swayAmountUnzoomed)
+        .field("swayAmountZoomed", &W::swayAmountZoomed)
+        .field("idleSwayAmt", &W::idleSwayAmt)
+        .field("swimIdleSwayAmt", &W::swimIdleSwayAmt)
+        .field("zoomIdleSwayAmt", &W::zoomIdleSwayAmt)
+        .field("sprintBobAmountX", &W::sprintBobAmountX)
+        .field("sprintBobAmountY", &W::sprintBobAmountY)
+        .field("walkBobAmountX", &W::walkBobAmountX)
+        .field("walkBobAmountY", &W::walkBobAmountY)
+        .field("zBobWalk", &W::zBobWalk)
+        .field("zBobSprint", &W::zBobSprint)
+        .field("strafeSideUnzoom", &W::strafeSideUnzoom)
+        .field("strafeSideZoom", &W::strafeSideZoom)
+        .field("strafeSideSprint", &W::strafeSideSprint)
+        .field("perlinBobAmts", &W::perlinBobAmts)
+        .field("doWeaponRoll", &W::doWeaponRoll)
+        .field("rollSwayAmt", &W::rollSwayAmt)
+        .field("zoomRollBob", &W::zoomRollBob)
+        .field("walkRollBob", &W::walkRollBob)
+        .field("sprintRollBob", &W::sprintRollBob)
+        .field("strafeRoll", &W::strafeRoll)
+        .field("rollSmoothSpeed", &W::rollSmoothSpeed)
+        .field("blockRoll", &W::blockRoll)
+        .field("backstabRoll", &W::backstabRoll)
+        .field("kickBackAmtUnzoom", &W::kickBackAmtUnzoom)
+        .field("kickBackAmtZoom", &W::kickBackAmtZoom)
+        .field("pullBackAmt", &W::pullBackAmt)
+        .field("verticalDZUpper", &W::verticalDZUpper)
+        .field("verticalDZLower", &W::verticalDZLower)
+        .field("horizontalDZ", &W::horizontalDZ)
+        .field("rollRot", &W::rollRot)
+        .field("strafeSmoothed", &W::strafeSmoothed);
     t.method("CheckForReload", &W::CheckForReload)
         .method("InitializeWeapon", &W::InitializeWeapon, mf::expose_message)
         .method("Fire", &W::Fire, mf::expose_message)
@@ -361,9 +408,9 @@ void WeaponBehavior::update_look_ray() {
     const mf::Camera* cam = mf::main_camera(mf::world());
     const mf::SceneObject* root = weaponObj.get();
     if (!cam || !root) return;
-    const mf::SceneObject* frame = root->parent() ? root->parent() : root;
+    // The root carries the free-aim turn, so a deadzone shot goes where the gun points.
     const mf::Vec3 cam_pos = cam->object().transform().position();
-    const mf::Vec3 far_point = cam_pos + frame->transform().forward() * 20.f;
+    const mf::Vec3 far_point = cam_pos + root->transform().forward() * 20.f;
     weaponLookDirection = mf::normalized(far_point - cam_pos);
 }
 

@@ -6,6 +6,7 @@
 // hits live in weapon_fire.cpp, reloading and the ready step in
 // weapon_reload.cpp; this file holds the set-up and the per-frame order.
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
@@ -234,6 +235,59 @@ public:
     float pivotBobSpeed = 1;
     bool useLight = false;
 
+    // Poses and motion in the hands (read by the sights and the sway): local
+    // offsets of the weapon object from where its template puts the model.
+    float weaponUnzoomXPosition = -0.02f;
+    float weaponUnzoomYPosition = 0.0127f;
+    float weaponUnzoomZPosition = 0;
+    float weaponZoomXPosition = -0.07f;
+    float weaponZoomYPosition = 0.032f;
+    float weaponZoomZPosition = 0;
+    float weaponBackstabXPosition = -0.07f;
+    float weaponBackstabYPosition = 0.032f;
+    float weaponBackstabZPosition = 0;
+    float crouchWalkYPosition = -0.01f;
+    float weaponCrouchYPosition = -0.005f;
+    float weaponWalkYPosition = -0.008f;
+    float weaponSprintXPosition = 0.075f;
+    float weaponSprintYPosition = 0.0075f;
+    float weaponSprintZPosition = 0;
+    float swayAmountUnzoomed = 1;
+    float swayAmountZoomed = 1;
+    float idleSwayAmt = 1;
+    float swimIdleSwayAmt = 1;
+    float zoomIdleSwayAmt = 1;
+    float sprintBobAmountX = 1;
+    float sprintBobAmountY = 1;
+    float walkBobAmountX = 1;
+    float walkBobAmountY = 1;
+    float zBobWalk = 0.5f;
+    float zBobSprint = 0.5f;
+    float strafeSideUnzoom = 0.5f;
+    float strafeSideZoom = 0.2f;
+    float strafeSideSprint = 0.2f;
+    // The noise bob's weight per state: standing, zoomed, crouched, prone, sprinting.
+    std::vector<float> perlinBobAmts{1, 1, 1, 1, 1};
+    bool doWeaponRoll = true;
+    float rollSwayAmt = 30;
+    float zoomRollBob = 6;
+    float walkRollBob = 1.5f;
+    float sprintRollBob = 3.5f;
+    float strafeRoll = 0.5f;
+    float rollSmoothSpeed = 0.15f;
+    float blockRoll = 30;
+    float backstabRoll = 30;
+    float kickBackAmtUnzoom = -0.025f;
+    float kickBackAmtZoom = -0.0175f;
+    float pullBackAmt = 0;
+    // The free-aim box (degrees up, down and to each side).
+    float verticalDZUpper = 31;
+    float verticalDZLower = 12;
+    float horizontalDZ = 48;
+    // The roll in use, about the model's length.
+    float rollRot = 0;
+    float strafeSmoothed = 0;
+
     // References cached at start.
     mf::Handle<mf::SceneObject> playerObj;
     mf::Handle<mf::SceneObject> weaponObj;
@@ -253,6 +307,8 @@ public:
 
     void on_first_frame() override;
     void on_frame() override;
+    // The roll of the model, once everything has moved this frame (weapon_motion.cpp).
+    void on_after_frame() override;
 
     // Firing (weapon_fire.cpp).
     void Fire();
@@ -276,6 +332,8 @@ public:
     // Ready when drawn long enough ago.
     bool ready() const;
     bool reloading() const;
+    // How far the sprint clip has lowered the weapon (0 up, 1 down).
+    float sprint_time() const;
     // Shots taken (hit scan, melee, throws) since the mission started; the
     // console and tests count fire through it.
     int shots_fired() const { return shots_fired_; }
@@ -308,7 +366,6 @@ private:
     void mesh_anim(const char* name, float speed, float fade, bool rewind);
     void camera_anim(const char* name, float speed, float fade);
     const char* sprint_clip() const { return PistolSprintAnim ? "PistolSprinting" : "RifleSprinting"; }
-    float sprint_time() const;
     bool switching() const;
     bool zoomed() const;
     bool third_person() const;
@@ -323,6 +380,7 @@ private:
     int shots_fired_ = 0;
     double last_clock_check_ = -1e9;
     std::uint64_t clock_check_frame_ = 0;  // the frame oldTime was read in
+    float roll_velocity_ = 0;
 };
 
 }  // namespace game

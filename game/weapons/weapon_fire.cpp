@@ -279,7 +279,11 @@ mf::Vec3 WeaponBehavior::SprayDirection() {
     const float r1 = rng().value01();
     const float r2 = rng().value01();
     const mf::Vec3 local{growth * shotSpreadAmt * (1 - 2 * r1), growth * shotSpreadAmt * (1 - 2 * r2), 1.f};
-    return object().transform().transform_direction(local);
+    // Spread about the view, not the gun: the gun's sway, bob and roll are
+    // only drawn and must not move where shots go.
+    const mf::Camera* cam = mf::main_camera(mf::world());
+    const mf::Transform& frame = cam ? cam->object().transform() : object().transform();
+    return frame.transform_direction(local);
 }
 
 void WeaponBehavior::WeaponKick() {

@@ -264,4 +264,20 @@ TEST_F(WeaponPlayTest, AimTurnsTheViewOntoAPoint) {
     }
 }
 
+// A gun comes into the hands below the view and the sights raise it into
+// its pose; a shot pushes it back toward the player for a moment.
+TEST_F(WeaponPlayTest, ADrawnGunRisesIntoItsPoseAndKicksBack) {
+    game::WeaponBehavior& shotgun = gun("Shotgun");
+    run("select 5; wait 0.22");
+    const float drawn = shotgun.object().transform().local_position().y;
+    EXPECT_LT(drawn, shotgun.weaponUnzoomYPosition - 0.1f) << "starts below its pose";
+    run("wait 1.5");
+    const mf::Vec3 pose = shotgun.object().transform().local_position();
+    EXPECT_NEAR(pose.y, shotgun.weaponUnzoomYPosition, 0.01f);
+    run("tap Fire; frames 4");
+    EXPECT_LT(shotgun.object().transform().local_position().z, pose.z - 0.001f);
+    run("wait 1");
+    EXPECT_NEAR(shotgun.object().transform().local_position().z, pose.z, 0.0005f);
+}
+
 }  // namespace

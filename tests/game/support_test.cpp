@@ -15,6 +15,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/audio_types.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_types.hpp"
@@ -28,6 +29,7 @@
 #include "game/player/register.hpp"
 #include "game/player/VerticalBob.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "game/weapons/GunSway.hpp"
 #include "game/weapons/Ironsights.hpp"
 #include "game/weapons/PlayerWeapons.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
@@ -170,6 +172,119 @@ TEST_F(IronsightsTest, FieldOfViewEasesAndHoldsWhilePaused) {
     EXPECT_FLOAT_EQ(main_cam->fov(), early);
     EXPECT_TRUE(std::isfinite(vbob->bobbingAmount));
     EXPECT_NEAR(weap_cam->fov(), early - 20, 1e-3f);
+}
+
+// The gun in hand: held in its pose, pushed back by a shot, never placed in
+// the first moments of a mission or for the empty hands, and finite through
+// pauses, bob-less weapons and a narrow scope.
+class GunPoseTest : public IronsightsTest {
+protected:
+    GunPoseTest() {
+        // The pose reads the weapon's fields; its own firing and reloading stay out.
+        weapon->set_enabled(false);
+        aim->gun = aim->gunObj = weapon_obj.handle();
+        sway = sway_obj.add_component<GunSway>();
+        sway->cameraObj = main_obj.handle();
+        sway->playerObj = player.handle();
+        sway->IronsightsComponent = aim;
+        sway->FPSPlayerComponent = vitals;
+        sway->FPSWalkerComponent = walker;
+        sway->HorizontalBobComponent = hbob;
+    }
+    mf::Vec3 gun_at() const { return weapon_obj.transform().local_position(); }
+    static bool finite(mf::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+    mf::SceneObject& sway_obj = w.create_object("WeaponSway");
+    GunSway* sway = nullptr;
+};
+
+TEST_F(GunPoseTest, TheGunTakesItsPoseAfterTheMissionSettlesAndKicksBackOnAShot) {
+    weapon_obj.transform().set_local_position({0.f, -0.3f, 0.f});  // drawn below the view
+    step(12);
+    EXPECT_FLOAT_EQ(gun_at().y, -0.3f) << "not placed in the first 0.3 s";
+    step(120);
+    EXPECT_NEAR(gun_at().x, weapon->weaponUnzoomXPosition, 2e-3f);
+    EXPECT_NEAR(gun_at().y, weapon->weaponUnzoomYPosition, 2e-3f);
+
+    weapon->shootStartTime = static_cast<float>(mf::now());
+    step(1);
+    EXPECT_FLOAT_EQ(aim->zPosRecNext, weapon->kickBackAmtUnzoom);
+    step(30);
+    EXPECT_FLOAT_EQ(aim->zPosRecNext, 0.f) << "back once 0.1 s have passed";
+    vitals->zoomed = true;
+    weapon->shootStartTime = static_cast<float>(mf::now());
+    step(1);
+    EXPECT_FLOAT_EQ(aim->zPosRecNext, weapon->kickBackAmtZoom);
+    step(120);
+    EXPECT_NEAR(gun_at().x, weapon->weaponZoomXPosition, 2e-3f) << "the sights' pose";
+    EXPECT_NEAR(gun_at().y, weapon->weaponZoomYPosition, 2e-3f);
+
+    weapon->unarmed = true;
+    vitals->zoomed = false;
+    const mf::Vec3 held = gun_at();
+    step(60);
+    EXPECT_EQ(gun_at(), held) << "the empty hands are never placed";
+}
+
+// Turning the view leaves the gun behind; while time stands still the sway
+// measures nothing and keeps its last offsets instead of dividing by zero.
+TEST_F(GunPoseTest, SwayLagsBehindTurnsAndHoldsWhilePaused) {
+    step(30);
+    for (int i = 0; i < 10; ++i) {
+        main_obj.transform().set_rotation(mf::quat_from_euler({0.f, 3.f * static_cast<float>(i), 0.f}));
+        step(1);
+    }
+    EXPECT_LT(aim->side, 0.f) << "turning right leaves the gun on the left";
+    EXPECT_GE(aim->side, -sway->swingAmt);
+    const float side = aim->side;
+    const float raise = aim->raise;
+    const mf::Vec3 held = gun_at();
+    mf::set_time_scale(0);
+    main_obj.transform().set_rotation(mf::quat_from_euler({10.f, 60.f, 0.f}));
+    step(30);
+    EXPECT_EQ(aim->side, side);
+    EXPECT_EQ(aim->raise, raise);
+    EXPECT_EQ(gun_at(), held);
+    mf::set_time_scale(1);
+    step(30);
+    EXPECT_TRUE(finite(gun_at()));
+    EXPECT_TRUE(finite(mf::euler_from_quat(sway_obj.transform().rotation())));
+}
+
+// A weapon authored without bob and a walking cycle already under way from
+// the first frame: the bob divisors give a term of 0, never 0/0.
+TEST_F(GunPoseTest, BobWithNoDivisorStaysFinite) {
+    EXPECT_FLOAT_EQ(aim->sprintBobAmtX, 96.f);
+    EXPECT_FLOAT_EQ(aim->sprintBobAmtY, 96.f);
+    weapon->sprintBobAmountX = weapon->sprintBobAmountY = 0;
+    weapon->walkBobAmountX = weapon->walkBobAmountY = 0;
+    hbob->translateChange = 0.05f;
+    vbob->translateChange = 0.05f;
+    walker->moving = true;
+    for (int i = 0; i < 90; ++i) {
+        step(1);
+        ASSERT_TRUE(finite(aim->bobPos)) << "frame " << i;
+        ASSERT_TRUE(finite(gun_at())) << "frame " << i;
+    }
+    EXPECT_FLOAT_EQ(aim->sprintBobAmtX, 0.f);
+    EXPECT_NEAR(aim->bobPos.x, 0.f, 1e-3f);
+}
+
+// The Sniper's scope goes down to 5 degrees: the weapon camera's projection
+// takes the narrowest view a camera can have while the margin keeps its value.
+TEST_F(GunPoseTest, ANarrowScopeKeepsTheWeaponCameraUsable) {
+    mf::LogCapture log;
+    PlayerPref::CurrentWeaponName = "Sniper";
+    vitals->zoomed = true;
+    for (int fov : {25, 15, 5}) {
+        SCOPED_TRACE(fov);
+        PlayerPref::Fov = fov;
+        step(180);
+        EXPECT_NEAR(main_cam->fov(), static_cast<float>(fov), 0.5f);
+        EXPECT_FLOAT_EQ(weap_cam->fov(), std::max(1.f, main_cam->fov() - 20));
+        EXPECT_FLOAT_EQ(aim->weaponCamFovDiff, 20.f);
+    }
+    EXPECT_FALSE(log.contains("out of range")) << "no camera was handed a field of view it refuses";
 }
 
 TEST(IronsightsParts, FindsPivotByNameAndFollowsWeaponInHand) {
