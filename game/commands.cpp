@@ -10,10 +10,12 @@
 #include "engine/core/world.hpp"
 #include "engine/math/format.hpp"
 #include "engine/scene/template.hpp"
-#include "game/enemies/AI.hpp"
 #include "game/enemies/enemy_commands.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/mission/hud_commands.hpp"
+#include "game/mission/LevelStart.hpp"
+#include "game/mission/LevelZombieInfo.hpp"
+#include "game/mission/mission_commands.hpp"
 #include "game/module.hpp"
 #include "game/player/register.hpp"
 #include "game/profile/PlayerPref.hpp"
@@ -90,29 +92,13 @@ bool cmd_level(mf::CommandContext& c) {
     const auto tpl = c.world.templates().load("templates/levels/" + c.args[0] + ".json", &err);
     if (!tpl) return c.fail(err);
     if (mf::SceneObject* old = g_test_level.get()) c.world.destroy(old);
-    // The scene's own level makes way too.
-    if (mf::SceneObject* scene_level = c.world.find("Level"); scene_level && !scene_level->parent())
-        c.world.destroy(scene_level);
-    // Built asleep: its NPCs start on enabling and need the navmesh, which the
-    // hooks bake from the level's live geometry, so they wake last.
-    mf::SceneObject& holder = c.world.create_object("Level Holder");
-    holder.set_active(false);
-    mf::SceneObject* level = c.world.instantiate(*tpl, &holder);
-    if (!level) {
-        c.world.destroy(&holder);
-        return c.fail("the level could not be built");
-    }
-    std::vector<mf::SceneObject*> npcs;
-    for (AI* ai : level->all_in_children<AI>(true)) {
-        if (!ai->object().active_self()) continue;
-        ai->object().set_active(false);
-        npcs.push_back(&ai->object());
-    }
-    level->set_parent(nullptr);
-    c.world.destroy(&holder);
+    // The mission's own level makes way too.
+    if (mf::SceneObject* gm = c.world.find("GP_Manager"))
+        if (auto* info = gm->get<LevelZombieInfo>())
+            if (mf::SceneObject* own = info->ObLevel.get()) c.world.destroy(own);
+    mf::SceneObject* level = build_level(c.world, *tpl, &err);
+    if (!level) return c.fail(err);
     g_test_level = mf::Handle<mf::SceneObject>(level);
-    for (const LevelBuiltHook& hook : module().level_built) hook(c.world, *level);
-    for (mf::SceneObject* npc : npcs) npc->set_active(true);
     c.out << level->path() << "\n";
     return true;
 }
@@ -164,6 +150,7 @@ void register_game_commands(mf::Console& console) {
     register_enemy_commands(console);
     register_weapon_commands(console);
     register_hud_commands(console);
+    register_mission_commands(console);
     using PP = PlayerPref;
 #define MF_PREF(name) add_pref_static(console, #name, PP::name)
     MF_PREF(Fov); MF_PREF(Health); MF_PREF(TotalEnemy); MF_PREF(KillEnemy); MF_PREF(BulletLeft); MF_PREF(Ammo);

@@ -1,19 +1,12 @@
 #include "game/mission/ExtraItemADs.hpp"
 
 #include "engine/core/world.hpp"
-#include "engine/ui/ui_anim.hpp"
+#include "game/mission/panel_slide.hpp"
 #include "game/profile/PlayerPref.hpp"
 
 namespace game {
 
 namespace {
-void slide(const mf::Handle<mf::SceneObject>& panel, bool in) {
-    if (mf::SceneObject* p = panel.get()) {
-        if (in) mf::ui_anim().move_in(*p);
-        else mf::ui_anim().move_out(*p);
-    }
-}
-
 void play(const mf::Handle<mf::AudioSource>& source) {
     if (!PlayerPref::IsSoundOn) return;
     if (mf::AudioSource* s = source.get()) s->play();
@@ -39,22 +32,22 @@ void ExtraItemADs::reflect(mf::TypeBuilder<ExtraItemADs>& t) {
 
 void ExtraItemADs::EnjoyingWindwoAnimate_in() {
     dim(true);
-    slide(EnjoyingWindow, true);
+    slide_panel(EnjoyingWindow, true);
 }
 
 void ExtraItemADs::EnjoyingWindwoAnimate_out() {
-    slide(EnjoyingWindow, false);
+    slide_panel(EnjoyingWindow, false);
     dim(false);
 }
 
 void ExtraItemADs::RateusAnimate_in() {
-    slide(EnjoyingWindow, false);
-    slide(RateusWindow, true);
+    slide_panel(EnjoyingWindow, false);
+    slide_panel(RateusWindow, true);
     dim(true);
 }
 
 void ExtraItemADs::RateusAnimate_out() {
-    slide(RateusWindow, false);
+    slide_panel(RateusWindow, false);
     dim(false);
 }
 
@@ -64,10 +57,10 @@ void ExtraItemADs::dim(bool on) {
 
 void ExtraItemADs::headshoot_in() {
     play(AudioHeadShoot);
-    slide(HeadShoot, true);
+    slide_panel(HeadShoot, true);
     mf::call_later(*this, "headshoot_out", 2.0);
 }
 
-void ExtraItemADs::headshoot_out() { slide(HeadShoot, false); }
+void ExtraItemADs::headshoot_out() { slide_panel(HeadShoot, false); }
 
 }  // namespace game

@@ -209,7 +209,7 @@ void GP_manager::KillEnemy() {
     SaveTotalEnemiesKillInAllMission();
     SaveTotalEnemiesKillByWeapon();
     CheckMissionCompleteCondition();
-    call_sibling("Target", "KillEnemy");
+    call_sibling("Target", "checkClearArea");
 }
 
 void GP_manager::SaveTotalEnemiesKillInAllMission() { profile::add_int(keys::TotalKillsAllMissions, 1); }

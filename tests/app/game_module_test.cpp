@@ -8,6 +8,7 @@
 #include "engine/core/world.hpp"
 #include "engine/render/render_state.hpp"
 #include "game/module.hpp"
+#include "game/profile/PlayerPref.hpp"
 #include "support/console_session.hpp"
 
 namespace game {
@@ -20,6 +21,8 @@ TEST(GameModule, EverySceneInTheTableLoadsByNameAndIndex) {
     EXPECT_EQ(game.world().scene_names(), m.scenes);  // the world was built with the module's table
     // The session started on the first, which moves on by itself; the others load by name.
     EXPECT_EQ(game.startup_messages(), "");
+    // The mission scene builds the level the menu chose.
+    game::PlayerPref::LevelNo = game::PlayerPref::MissionNo = 1;
     for (std::size_t i = 1; i < m.scenes.size(); ++i) {
         SCOPED_TRACE(m.scenes[i]);
         game.run("scene " + m.scenes[i]);

@@ -61,21 +61,23 @@ TEST_F(MissionTest, UnlockCountOnlyGrows) {
         SetUp();
         store().set_int(keys::Total_unlock_levels, c.stored);
         run("mission " + std::to_string(c.mission));
-        run("kill 10; wait 3");
+        run("kill " + std::to_string(PlayerPref::TotalEnemy) + "; wait 3");
         EXPECT_EQ(store().get_int(keys::Total_unlock_levels), c.expected) << "mission " << c.mission;
     }
 }
 
 TEST_F(MissionTest, NextMissionAfterReplayKeepsUnlockCount) {
     store().set_int(keys::Total_unlock_levels, 9);
-    run("mission 2; kill 10; wait 3");
-    run("call GP_Manager GP_manager Replay; frames 2; kill 10; wait 3");
+    run("mission 2");
+    const std::string all = "kill " + std::to_string(PlayerPref::TotalEnemy) + "; wait 3";
+    run(all);
+    run("call GP_Manager GP_manager Replay; frames 2; " + all);
     EXPECT_EQ(PlayerPref::MissionNo, 2);
     run("press HUD/Gamecompleted/NextMission; frames 2");
     EXPECT_EQ(world().active_scene_index(), 2);
     EXPECT_EQ(PlayerPref::MissionNo, 3);
     EXPECT_EQ(PlayerPref::LevelNo, 3);
-    EXPECT_TRUE(PlayerPref::IsComeFromMenu);
+    EXPECT_FALSE(PlayerPref::IsComeFromMenu);  // cleared by the starter once the mission runs
     EXPECT_FALSE(PlayerPref::IsReplayGame);
     EXPECT_EQ(store().get_int(keys::Total_unlock_levels), 9);
     EXPECT_EQ(mf::time_scale(), 1.f);  // the player's start runs time again
@@ -88,7 +90,7 @@ TEST_F(MissionTest, PerMissionBestKillsIsKept) {
     EXPECT_EQ(store().get_int("Total Enemies Kill In Mission3"), 8);
     run("call GP_Manager GP_manager Replay; frames 2; kill 5");
     EXPECT_EQ(store().get_int(keys::BestKillsInMission(3)), 8);
-    EXPECT_EQ(store().get_int("Total Enemy In Mission 3"), 10);
+    EXPECT_EQ(store().get_int("Total Enemy In Mission 3"), PlayerPref::TotalEnemy);
 }
 
 TEST_F(MissionTest, KillKeysFollowTheWeaponName) {
@@ -101,7 +103,7 @@ TEST_F(MissionTest, KillKeysFollowTheWeaponName) {
 TEST_F(MissionTest, TimedMissionCountsDownTurnsRedAndTimesOut) {
     load_mission_unstarted(5);
     gm().GPMissionInfo = {2, true, 1};
-    run("frames 1");
+    run("frames 1; level proving_ground");  // no zombie cuts the clock short
     EXPECT_EQ(text("HUD/Menu_main/TxtTime"), "2:00");
     auto* time_text = world().find_path("HUD/Menu_main/TxtTime")->get<mf::Text>();
     run("wait 100");
@@ -124,6 +126,7 @@ TEST_F(MissionTest, TimedMissionCountsDownTurnsRedAndTimesOut) {
 TEST_F(MissionTest, TimeOutEndsTheMissionOnceWhenThePlayerSurvives) {
     load_mission_unstarted(5);
     gm().GPMissionInfo = {1, true, 1};
+    run("frames 1; level proving_ground");
     player().hitPoints = 1e6f;  // armour or invulnerability keeps the player alive
     mf::LogCapture log;
     run("wait 62; wait 2");

@@ -33,6 +33,7 @@
 #include "game/player/Footsteps.hpp"
 #include "game/player/HealthText.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "game/mission/LevelZombieInfo.hpp"
 #include "support/console_session.hpp"
 
 namespace {
@@ -347,7 +348,10 @@ TEST_F(PlayerSceneTest, PhoneLayoutHasEveryControl) {
 }
 
 TEST_F(PlayerSceneTest, PlayerStartsAtTheLevelsStartPoint) {
-    SceneObject& level = object("Level");
+    const auto* levels = object("GP_Manager").get<game::LevelZombieInfo>();
+    ASSERT_NE(levels, nullptr);
+    ASSERT_NE(levels->ObLevel.get(), nullptr);
+    SceneObject& level = *levels->ObLevel.get();
     EXPECT_TRUE(level.is_root());
     SceneObject* start = level.find_path("PlayerPosition");
     ASSERT_NE(start, nullptr);

@@ -566,7 +566,8 @@ TEST_F(OverlayTest, MenuPlayButtonStartsMissionOne) {
     EXPECT_EQ(game::PlayerPref::LevelNo, 1);
     EXPECT_EQ(game::PlayerPref::MissionNo, 1);
     EXPECT_EQ(game::PlayerPref::MissionName, "Mission1");
-    EXPECT_TRUE(game::PlayerPref::IsComeFromMenu);
+    // The menu set it for the start; the starter clears it once the mission runs.
+    EXPECT_FALSE(game::PlayerPref::IsComeFromMenu);
     EXPECT_FALSE(game::PlayerPref::IsReplayGame);
     EXPECT_NE(world().find("GP_Manager"), nullptr);
 }
