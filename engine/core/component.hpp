@@ -32,6 +32,10 @@ public:
     virtual void on_after_frame() {}
     virtual void on_gui_pass() {}
     virtual void on_destroy() {}
+    // The object or one of its ancestors was asked to be destroyed, before
+    // anything is torn down: a component may move its object out of the doomed
+    // subtree to keep it (a pooled effect goes back to its pool).
+    virtual void on_destroy_requested() {}
 
     // Physics events, after each step (engine/physics). Triggers pass the other
     // collider; collisions pass the other side and the contact points.

@@ -412,12 +412,19 @@ void World::destroy(SceneObject* obj, double delay) {
 
 void World::request_destroy(SceneObject& obj) {
     obj.destroy_requested_ = true;
-    for (SceneObject* o : obj.descendants(true, true)) {
+    const std::vector<SceneObject*> subtree = obj.descendants(true, true);
+    for (SceneObject* o : subtree) {
         for (auto& c : o->components_) {
             const bool was = c->live_;
             refresh_live(*c, true);
             if (was) c->was_live_ = true;
         }
+    }
+    // Whatever a callback moves out of the subtree is no longer doomed.
+    for (SceneObject* o : subtree) {
+        if (!o->is_child_of(&obj)) continue;
+        for (std::size_t i = 0; i < o->components_.size() && o->is_child_of(&obj); ++i)
+            if (o->components_[i]->created_) o->components_[i]->on_destroy_requested();
     }
     scheduler_.on_destroy_requested(obj);
     for (auto& s : subsystems_) s->destroy_requested(obj);

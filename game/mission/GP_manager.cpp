@@ -12,11 +12,13 @@
 #include "engine/render/color_correction_effect.hpp"
 #include "engine/ui/tween.hpp"
 #include "game/mission/LevelZombieInfo.hpp"
+#include "game/player/CameraControl.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "game/profile/Profile.hpp"
 #include "game/profile/ProfileKeys.hpp"
 #include "game/ui/UiSound.hpp"
+#include "game/weapons/WeaponEffects.hpp"
 
 namespace game {
 
@@ -108,8 +110,12 @@ void GP_manager::reflect(mf::TypeBuilder<GP_manager>& t) {
 void GP_manager::on_first_frame() {
     mf::world().set_audio_volume(1);
     Resetvalues();
-    // The explosion effect of a time-out comes with the weapon effects; until
-    // the player carries one, Timeover skips it.
+    // The explosion of a time-out shows on the player's effects, on the weapon
+    // root of the player the camera follows.
+    if (const mf::Camera* cam = mf::main_camera(mf::world()))
+        if (const CameraControl* control = cam->object().get<CameraControl>())
+            if (const mf::SceneObject* weapons = control->weaponObj.get())
+                WeaponEffectsComponent = weapons->get<WeaponEffects>();
     // An edited profile may hold a negative balance; the mission starts from none.
     PP::TotalDoller = profile::balance(profile::store().get_int(keys::TotalDoller));
     PP::TotalMedal = profile::balance(profile::store().get_int(keys::TotalMedal));
@@ -194,8 +200,7 @@ void GP_manager::Timeover(mf::Vec3 point) {
     if (mf::SceneObject* player = mf::find("FPS Player"))
         if (FPSPlayer* fps = player->get<FPSPlayer>()) fps->ApplyDamage(200, {}, false);
     Health(0);
-    mf::log(fmt::format("Timeover explosion at ({}, {}, {})", mf::fmt_float(point.x), mf::fmt_float(point.y),
-                        mf::fmt_float(point.z)));
+    if (WeaponEffects* fx = WeaponEffectsComponent.get()) fx->ExplosionEffect(point);
     mf::call_later(*this, "GameOver", 1.0);
 }
 

@@ -11,6 +11,8 @@
 
 namespace game {
 
+class WeaponEffects;
+
 class GP_manager : public mf::Component {
 public:
     static constexpr const char* type_name = "GP_manager";
@@ -30,6 +32,8 @@ public:
     float armortime = 1.0f;
     int bulletLeft = 0;
     mf::Handle<AllMissionInfo> info;
+    // The player's effects, taken at start; the time-out's explosion shows there.
+    mf::Handle<WeaponEffects> WeaponEffectsComponent;
     std::vector<std::string> hints;
     // The in-mission settings panel that `setting` opens and `unsetting` closes.
     mf::Handle<mf::SceneObject> settings_panel;

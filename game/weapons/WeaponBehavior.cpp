@@ -11,6 +11,11 @@
 #include "engine/core/reflect.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/particles/particle_system.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/player/CameraControl.hpp"
 #include "game/player/FPSPlayer.hpp"
@@ -23,6 +28,7 @@
 #include "game/weapons/AmmoText.hpp"
 #include "game/weapons/Ironsights.hpp"
 #include "game/weapons/PlayerWeapons.hpp"
+#include "game/weapons/WeaponPivot.hpp"
 
 namespace game {
 
@@ -169,6 +175,40 @@ void WeaponBehavior::reflect(mf::TypeBuilder<WeaponBehavior>& t) {
         .field("tracerDistTp", &W::tracerDistTp)
         .field("smokeForward", &W::smokeForward)
         .field("spawnShell", &W::spawnShell)
+        .field("muzzleFlashColor", &W::muzzleFlashColor)
+        .field("muzzleLightObj", &W::muzzleLightObj)
+        .field("muzzleLightDelay", &W::muzzleLightDelay)
+        .field("muzzleLightReduction", &W::muzzleLightReduction)
+        .field("useMuzzleSmoke", &W::useMuzzleSmoke)
+        .field("muzzleSmokeParticles", &W::muzzleSmokeParticles)
+        .field("muzzleSmokeOffset", &W::muzzleSmokeOffset)
+        .field("muzzleSmokeColor", &W::muzzleSmokeColor)
+        .field("muzzleSmokeAlpha", &W::muzzleSmokeAlpha)
+        .field("useBarrelSmoke", &W::useBarrelSmoke)
+        .field("barrelSmokeShots", &W::barrelSmokeShots)
+        .field("barrelSmokeParticles", &W::barrelSmokeParticles)
+        .field("barrelSmokeOffset", &W::barrelSmokeOffset)
+        .field("barrelSmokeDuration", &W::barrelSmokeDuration)
+        .field("barrelSmokeActive", &W::barrelSmokeActive)
+        .field("shellRBPoolIndex", &W::shellRBPoolIndex)
+        .field("shell", &W::shell)
+        .field("shellEjectDirection", &W::shellEjectDirection)
+        .field("shellEjectPosition", &W::shellEjectPosition)
+        .field("shellEjectPositionZoom", &W::shellEjectPositionZoom)
+        .field("shellEjectPos", &W::shellEjectPos)
+        .field("shellScale", &W::shellScale)
+        .field("shellEjectDelay", &W::shellEjectDelay)
+        .field("shellForce", &W::shellForce)
+        .field("shellUp", &W::shellUp)
+        .field("shellSide", &W::shellSide)
+        .field("shellForward", &W::shellForward)
+        .field("shellRotateUp", &W::shellRotateUp)
+        .field("shellRotateSide", &W::shellRotateSide)
+        .field("shellDuration", &W::shellDuration)
+        .field("projectile", &W::projectile)
+        .field("projectileForceAmt", &W::projectileForceAmt)
+        .field("projRotUp", &W::projRotUp)
+        .field("projRotSide", &W::projRotSide)
         .field("fireAnimSpeed", &W::fireAnimSpeed)
         .field("fireAnimFadeSpeed", &W::fireAnimFadeSpeed)
         .field("meleeAnimSpeed", &W::meleeAnimSpeed)
@@ -244,6 +284,8 @@ void WeaponBehavior::reflect(mf::TypeBuilder<WeaponBehavior>& t) {
         .method("Fire", &W::Fire, mf::expose_message)
         .method("CancelWeaponPull", &W::CancelWeaponPull, mf::expose_message)
         .routine("FireOneShot", &W::FireOneShot)
+        .routine("SpawnShell", &W::SpawnShell)
+        .routine("BarrelSmoke", &W::BarrelSmoke)
         .routine("Reload", &W::Reload);
 }
 
@@ -331,11 +373,23 @@ void WeaponBehavior::on_first_frame() {
         if (auto* s = mesh->state("Reload")) s->set_speed(reloadAnimSpeed);
         if (auto* s = mesh->state("Neutral"); s && reloads_by_cartridge()) s->set_speed(1.5f);
     }
-    if (mf::SceneObject* flash = muzzleFlash.get()) flash->set_active(false);
+    // The flash and its light start hidden; the flash's tint is its colour at full strength.
+    if (mf::SceneObject* flash = muzzleFlash.get())
+        if (auto* r = flash->get<mf::MeshRenderer>()) {
+            if (auto mats = r->materials(); !mats.empty()) muzzleFlashColor = mats[0].tint();
+            r->set_enabled(false);
+        }
+    if (mf::Light* light = muzzleLightObj.get()) light->set_enabled(false);
 }
 
 // ---------------------------------------------------------------------------
 // Small helpers
+
+bool WeaponBehavior::deadzone_zooming() const {
+    const FPSPlayer* vitals = FPSPlayerComponent.get();
+    const WeaponPivot* pivot = vitals ? vitals->WeaponPivotComponent.get() : nullptr;
+    return pivot && pivot->deadzoneZooming;
+}
 
 bool WeaponBehavior::sound_on() const { return PlayerPref::IsSoundOn; }
 
@@ -584,10 +638,21 @@ void WeaponBehavior::sprint_animation() {
 
 void WeaponBehavior::muzzle_fade() {
     mf::SceneObject* flash = muzzleFlash.get();
-    if (!flash || !flash->active_self()) return;
-    // The flash shows for one frame's worth of fade; the light and colour come with the effects.
-    if (third_person() || mf::now() - shootStartTime > 1.0 / static_cast<double>(muzzleFlashReduction))
-        flash->set_active(false);
+    mf::MeshRenderer* r = flash ? flash->get<mf::MeshRenderer>() : nullptr;
+    if (r && r->enabled()) {
+        flash_alpha_ -= muzzleFlashReduction * mf::dt();
+        if (third_person() || flash_alpha_ <= 0) {
+            r->set_enabled(false);
+        } else if (auto mats = r->materials(); !mats.empty()) {
+            mats[0].set_color("_TintColor", muzzleFlashColor.with_alpha(flash_alpha_));
+        }
+    }
+    mf::Light* light = muzzleLightObj.get();
+    if (light && light->enabled() && mf::now() - shootStartTime > muzzleLightDelay) {
+        light_intensity_ -= muzzleLightReduction * mf::dt();
+        light->intensity = std::max(0.f, light_intensity_);
+        if (light_intensity_ <= 0) light->set_enabled(false);
+    }
 }
 
 // Semi-automatic fires once per press, automatic every frame (the gates space

@@ -21,6 +21,9 @@ namespace mf {
 class Animation;
 class AudioSource;
 class CapsuleCollider;
+class Light;
+class ParticleSystem;
+class Rigidbody;
 }  // namespace mf
 
 namespace game {
@@ -164,6 +167,11 @@ public:
 
     // Projectiles and throws (the projectiles themselves come from the effect pool).
     int projectilePoolIndex = 0;
+    mf::Handle<mf::SceneObject> projectile;
+    mf::Handle<mf::Rigidbody> projBody;
+    float projectileForceAmt = 0;
+    float projRotUp = 0;
+    float projRotSide = 0;
     float projSpawnForward = 0.5f;
     float projectileForce = 0;
     bool pullProjectileForce = false;
@@ -197,9 +205,24 @@ public:
     bool meleeActive = false;  // a quick melee strike is running
     bool swingSide = false;
 
-    // Muzzle effects and shells (drawn by the effects code; the weapon only flags them).
+    // Muzzle effects, tracers and casings (the objects come from the effect pool).
     mf::Handle<mf::SceneObject> muzzleFlash;
     float muzzleFlashReduction = 6.5f;
+    mf::Color muzzleFlashColor = mf::Color::white();
+    mf::Handle<mf::Light> muzzleLightObj;
+    float muzzleLightDelay = 0.1f;
+    float muzzleLightReduction = 100;
+    bool useMuzzleSmoke = true;
+    mf::Handle<mf::ParticleSystem> muzzleSmokeParticles;
+    mf::Vec3 muzzleSmokeOffset{0.f};
+    mf::Color muzzleSmokeColor = mf::Color::white();
+    float muzzleSmokeAlpha = 0.25f;
+    bool useBarrelSmoke = true;
+    int barrelSmokeShots = 0;
+    mf::Handle<mf::ParticleSystem> barrelSmokeParticles;
+    mf::Vec3 barrelSmokeOffset{0.f};
+    float barrelSmokeDuration = 0.35f;
+    bool barrelSmokeActive = false;
     bool useTracers = true;
     mf::Vec3 tracerOffset{0.f};
     float tracerDist = 0;
@@ -207,6 +230,21 @@ public:
     float tracerDistTp = 0;
     float smokeForward = 0.15f;
     bool spawnShell = false;
+    int shellRBPoolIndex = 0;
+    mf::Handle<mf::SceneObject> shell;
+    mf::Vec3 shellEjectDirection{0.f};
+    mf::Handle<mf::SceneObject> shellEjectPosition;
+    mf::Handle<mf::SceneObject> shellEjectPositionZoom;
+    mf::Handle<mf::SceneObject> shellEjectPos;
+    mf::Vec3 shellScale{1.f};
+    float shellEjectDelay = 0;
+    float shellForce = 0.2f;
+    float shellUp = 0.75f;
+    float shellSide = 1.0f;
+    float shellForward = 0.1f;
+    float shellRotateUp = 0.25f;
+    float shellRotateSide = 0.25f;
+    float shellDuration = 5;
 
     // Animation speeds.
     float fireAnimSpeed = 1;
@@ -317,6 +355,8 @@ public:
     mf::Vec3 SprayDirection();
     void WeaponKick();
     void MuzzFlash();
+    mf::Routine SpawnShell();
+    mf::Routine BarrelSmoke();
     void PlayerAltAutoFireSources(double playTime);
     void CancelWeaponPull();
 
@@ -368,15 +408,21 @@ private:
     const char* sprint_clip() const { return PistolSprintAnim ? "PistolSprinting" : "RifleSprinting"; }
     bool switching() const;
     bool zoomed() const;
+    bool deadzone_zooming() const;
     bool third_person() const;
     void cast_pellet(mf::Vec3 cam_pos, mf::Vec3 cam_fwd);
     void melee_test(mf::Vec3 cam_pos, mf::Vec3 cam_fwd, bool quick);
     void hit_receivers(mf::SceneObject& target, mf::Vec3 directionArg);
+    void launch_projectile(mf::Vec3 cam_pos, mf::Vec3 cam_fwd, mf::Quat cam_rot);
+    void shot_tracer(mf::Vec3 cam_pos);
+    mf::Vec3 smoke_point(mf::Vec3 offset) const;
 
     bool set_up_ = false;
     bool third_person_scaled_ = false;
     bool quick_strike_ = false;  // the shot in flight is a quick melee strike
     mf::Vec3 mesh_scale_{1.f};
+    float flash_alpha_ = 0;
+    float light_intensity_ = 0;
     int shots_fired_ = 0;
     double last_clock_check_ = -1e9;
     std::uint64_t clock_check_frame_ = 0;  // the frame oldTime was read in

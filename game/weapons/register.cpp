@@ -9,6 +9,11 @@
 #include "game/weapons/GunSway.hpp"
 #include "game/weapons/WeaponEffects.hpp"
 #include "game/weapons/AmmoText.hpp"
+#include "game/weapons/FadeOutDecals.hpp"
+#include "game/weapons/GrenadeObject.hpp"
+#include "game/weapons/ImpactPool.hpp"
+#include "game/weapons/ShellEjection.hpp"
+#include "game/weapons/TargetDummy.hpp"
 
 namespace game {
 
@@ -20,6 +25,13 @@ void register_weapons_types() {
     mf::register_type<GunSway>();
     mf::register_type<WeaponEffects>();
     mf::register_type<AmmoText>();
+    mf::register_type<ImpactPool>();
+    mf::register_type<PooledObject>();
+    mf::register_type<TempAudioTimer>();
+    mf::register_type<FadeOutDecals>();
+    mf::register_type<ShellEjection>();
+    mf::register_type<GrenadeObject>();
+    mf::register_type<TargetDummy>();
 }
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
 #include "game/player/SmoothMouseLook.hpp"
+#include "game/weapons/ImpactPool.hpp"
 #include "game/weapons/Ironsights.hpp"
 #include "game/weapons/PlayerWeapons.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
@@ -118,12 +119,30 @@ bool cmd_aim(CommandContext& c) {
     return true;
 }
 
+// Every kind of the effect pool: its copies and how many are out in the world.
+bool cmd_pool(CommandContext& c) {
+    if (!c.args.empty()) return c.fail("usage: pool");
+    const ImpactPool* pool = ImpactPool::instance.get();
+    if (!pool) return c.fail("no effect pool: the scene has no ImpactPool");
+    json kinds = json::array();
+    for (int i = 0; i < pool->kind_count(); ++i) {
+        const MultiDimensionalPool& entry = pool->objRegistry[static_cast<std::size_t>(i)];
+        kinds.push_back({{"index", i},
+                         {"name", entry.name},
+                         {"size", static_cast<int>(entry.pooledObjs.size())},
+                         {"active", pool->active_count(i)}});
+    }
+    c.out << json{{"kinds", kinds}}.dump() << '\n';
+    return true;
+}
+
 }  // namespace
 
 void register_weapon_commands(mf::Console& console) {
     console.add("weapon", "  the weapon in hand as one line of JSON", cmd_weapon);
     console.add("select", "N  switch to weapon N as its number key does (prints the refusal)", cmd_select);
     console.add("aim", "X Y Z  turn the view at once to look at a world point", cmd_aim);
+    console.add("pool", "  the effect pool's kinds (index, name, size, active) as one line of JSON", cmd_pool);
 }
 
 }  // namespace game

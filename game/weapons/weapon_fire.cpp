@@ -25,6 +25,15 @@
 #include "game/weapons/PlayerWeapons.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
 #include "game/weapons/WeaponEffects.hpp"
+#include "game/weapons/GrenadeObject.hpp"
+#include "game/weapons/ImpactPool.hpp"
+#include "game/weapons/ShellEjection.hpp"
+#include "game/player/VisibleBody.hpp"
+#include "game/weapons/WeaponPivot.hpp"
+#include "engine/particles/particle_system.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh_renderer.hpp"
 
 namespace game {
 
@@ -131,7 +140,7 @@ void WeaponBehavior::Fire() {
     if (!melee_strike && !is_melee()) {
         ++bulletsJustFired;
         if (!third_person()) MuzzFlash();
-        // Casings come from the effect pool with the impact effects.
+        if (spawnShell) mf::start(*this, "SpawnShell", SpawnShell());
     }
     if (!(wk && wk->holdingObject)) {
         shootStartTime = now_f();
@@ -227,18 +236,88 @@ void WeaponBehavior::cast_pellet(mf::Vec3 cam_pos, mf::Vec3 cam_fwd) {
         const mf::Vec3 aim_point = shot_ray(from, aim_dir, range, bulletMask, aim) ? aim.point : cam_pos + aim_dir * 20.f;
         lookDirection = mf::normalized(aim_point - p);
     }
-    if (projectilePoolIndex != 0) return;  // projectiles are launched from the effect pool
+    if (projectilePoolIndex != 0) {
+        const mf::Camera* cam = mf::main_camera(mf::world());
+        launch_projectile(cam_pos, cam_fwd, cam ? cam->object().transform().rotation() : mf::quat_identity());
+        return;
+    }
     const bool dz = MouseLookComponent && MouseLookComponent->dzAiming;
     const mf::Vec3 ray_dir = tp ? lookDirection : dz ? weaponLookDirection + direction : direction;
     const mf::Vec3 passed = tp ? lookDirection : weaponLookDirection + direction;
     mf::RaycastHit hit;
-    if (!shot_ray(p, ray_dir, range, bulletMask, hit)) return;
-    HitObject(hit, passed, false);
-    // Below a water surface the shot goes on and still hurts, without a second impact.
-    const mf::SceneObject* struck = hit.object.get();
-    if (struck && struck->compare_tag("Water")) {
-        mf::RaycastHit below;
-        if (shot_ray(hit.point, tp ? lookDirection : direction, range, liquidMask, below)) HitObject(below, passed, true);
+    if (shot_ray(p, ray_dir, range, bulletMask, hit)) {
+        HitObject(hit, passed, false);
+        // Below a water surface the shot goes on and still hurts, without a second impact.
+        const mf::SceneObject* struck = hit.object.get();
+        if (struck && struck->compare_tag("Water")) {
+            mf::RaycastHit below;
+            if (shot_ray(hit.point, tp ? lookDirection : direction, range, liquidMask, below))
+                HitObject(below, passed, true);
+        }
+    }
+    if (useTracers) shot_tracer(cam_pos);
+}
+
+void WeaponBehavior::shot_tracer(mf::Vec3 cam_pos) {
+    WeaponEffects* fx = WeaponEffectsComponent.get();
+    if (!fx) return;
+    if (!third_person()) {
+        fx->BulletTracers(weaponLookDirection + direction, smoke_point(tracerOffset), tracerDist, tracerSwimDist, true);
+        return;
+    }
+    const VisibleBody* body = CameraControlComponent ? CameraControlComponent->VisibleBodyComponent.get() : nullptr;
+    const mf::SceneObject* mesh = body ? body->weaponMesh.get() : nullptr;
+    const mf::Vec3 from = mesh ? mesh->transform().position() + mesh->transform().up() * 0.2f : cam_pos;
+    fx->BulletTracers(lookDirection, from, tracerDistTp, 0, true);
+}
+
+// Camera position + right/up offsets + forward × smokeForward + the weapon's
+// look direction × the depth offset (the muzzle, roughly, as the eye sees it).
+mf::Vec3 WeaponBehavior::smoke_point(mf::Vec3 offset) const {
+    const mf::Camera* cam = mf::main_camera(mf::world());
+    if (!cam) return mf::Vec3(0.f);
+    const mf::Transform& tf = cam->object().transform();
+    return tf.position() + tf.right() * offset.x + tf.up() * offset.y + tf.forward() * smokeForward +
+           weaponLookDirection * offset.z;
+}
+
+void WeaponBehavior::launch_projectile(mf::Vec3 cam_pos, mf::Vec3 cam_fwd, mf::Quat cam_rot) {
+    ImpactPool* pool = ImpactPool::instance.get();
+    if (!pool) return;
+    const bool dz = MouseLookComponent && MouseLookComponent->dzAiming;
+    const float ahead = dz ? 0.5f : projSpawnForward;
+    mf::Vec3 at = cam_pos + cam_fwd * ahead;
+    mf::Quat rot = cam_rot;
+    const mf::SceneObject* player = playerObj.get();
+    const bool tp = third_person() && player;
+    if (tp) {
+        const mf::Transform& pt = player->transform();
+        at = pt.position() + pt.forward() * ahead + pt.up() * 0.8f;
+        rot = pt.rotation();
+    }
+    mf::SceneObject* obj = pool->SpawnPooledObj(projectilePoolIndex, at, rot);
+    if (!obj) return;
+    projectile = obj;
+    const FPSRigidBodyWalker* wk = FPSWalkerComponent.get();
+    if (const mf::Collider* capsule = wk ? wk->capsule.get() : nullptr)
+        for (const mf::Collider* c : obj->get_all<mf::Collider>()) mf::physics().set_pair_ignored(*c, *capsule, true);
+    projectileForceAmt = pullProjectileForce ? projectileForce * fireHoldMult + minimumProjForce : projectileForce;
+    mf::Rigidbody* body = obj->get<mf::Rigidbody>();
+    projBody = body;
+    if (body) {
+        body->set_velocity(mf::Vec3(0.f));
+        body->set_angular_velocity(mf::Vec3(0.f));
+        body->add_force((tp ? lookDirection : direction) * projectileForceAmt, mf::ForceMode::impulse);
+        if (projRotUp > 0 || projRotSide > 0) {
+            body->max_angular_velocity = 10;
+            const mf::Transform& tf = obj->transform();
+            body->add_torque(tf.up() * rng().range(projRotSide, 1.5f * projRotSide), mf::ForceMode::impulse);
+            body->add_torque(tf.right() * rng().range(projRotUp, 1.5f * projRotUp), mf::ForceMode::impulse);
+        }
+    }
+    if (GrenadeObject* grenade = obj->get<GrenadeObject>()) {
+        grenade->fuseTimeAmt = fuseTime * (1 - fireHoldMult) + 0.2f;
+        grenade->objectPoolIndex = projectilePoolIndex;
     }
 }
 
@@ -332,11 +411,107 @@ void WeaponBehavior::WeaponKick() {
 void WeaponBehavior::MuzzFlash() {
     const FPSRigidBodyWalker* wk = FPSWalkerComponent.get();
     if (wk && wk->holdingBreath) return;
+    if (mf::Light* light = muzzleLightObj.get()) {
+        light_intensity_ = 8;
+        light->intensity = light_intensity_;
+        if (!light->enabled()) light->set_enabled(true);
+    }
+    if (useMuzzleSmoke)
+        if (mf::ParticleSystem* smoke = muzzleSmokeParticles.get()) {
+            smoke->start_colour = muzzleSmokeColor.with_alpha(muzzleSmokeAlpha);
+            const mf::Vec3 at = zoomed() && !deadzone_zooming()
+                                    ? smoke_point({0.f, 0.f, muzzleSmokeOffset.z})
+                                    : smoke_point(muzzleSmokeOffset);
+            smoke->object().transform().set_position(at);
+            smoke->emit(smoke->burst_count());
+        }
+    if (barrelSmokeParticles && bulletsJustFired >= barrelSmokeShots && !barrelSmokeActive && useBarrelSmoke) {
+        barrelSmokeActive = true;
+        mf::start(*this, "BarrelSmoke", BarrelSmoke());
+    }
     mf::SceneObject* flash = muzzleFlash.get();
-    if (!flash) return;
+    mf::MeshRenderer* r = flash ? flash->get<mf::MeshRenderer>() : nullptr;
+    if (!r) return;
+    const PlayerWeapons* inv = PlayerWeaponsComponent.get();
+    const mf::Color colour = wk && wk->swimming && inv ? inv->waterMuzzleFlashColor : mf::Color::white();
+    muzzleFlashColor = colour;
+    flash_alpha_ = rng().range(0.4f, 0.5f);
+    if (auto mats = r->materials(); !mats.empty()) mats[0].set_color("_TintColor", colour.with_alpha(flash_alpha_));
     // A random roll about the barrel keeps consecutive flashes from looking stamped.
     flash->transform().set_local_rotation(mf::quat_angle_axis(rng().range(0.f, 359.f), {0.f, 0.f, 1.f}));
-    flash->set_active(true);
+    if (!r->enabled()) r->set_enabled(true);
+}
+
+// Throws one casing from the ejection port; it rides with the weapon until
+// its ShellEjection lets it go.
+mf::Routine WeaponBehavior::SpawnShell() {
+    if (shellEjectDelay > 0) co_await mf::wait(shellEjectDelay);
+    ImpactPool* pool = ImpactPool::instance.get();
+    if (!pool) co_return;
+    const bool tp = third_person();
+    const FPSPlayer* vitals = FPSPlayerComponent.get();
+    mf::SceneObject* port = shellEjectPosition.get();
+    if (tp) {
+        const VisibleBody* body = CameraControlComponent ? CameraControlComponent->VisibleBodyComponent.get() : nullptr;
+        port = body ? body->weaponMesh.get() : port;
+    } else if (shellEjectPositionZoom && vitals && vitals->zoomed && !deadzone_zooming()) {
+        port = shellEjectPositionZoom.get();
+    }
+    if (!port) co_return;
+    shellEjectPos = port;
+    mf::SceneObject* casing =
+        pool->SpawnPooledObj(shellRBPoolIndex, port->transform().position(), port->transform().rotation());
+    if (!casing) co_return;
+    shell = casing;
+    mf::Rigidbody* body = casing->get<mf::Rigidbody>();
+    if (ShellEjection* se = casing->get<ShellEjection>()) {
+        se->playerObj = playerObj;
+        se->dzAiming = MouseLookComponent && MouseLookComponent->dzAiming;
+        if (FPSRigidBodyWalker* wk = FPSWalkerComponent.get()) se->playerRBComponent = wk->rigidbody;
+        se->WeaponBehaviorComponent = this;
+        se->RBComponent = body;
+        se->FPSPlayerComponent = FPSPlayerComponent;
+        se->gunObj = se->gunObjTransform = object().handle();
+        se->RBPoolIndex = shellRBPoolIndex;
+    }
+    if (mf::SceneObject* holder = shellEjectPosition ? shellEjectPosition->parent() : nullptr)
+        casing->set_parent(holder, true);
+    mf::Vec3 scale = shellScale;
+    if (tp) scale = shellScale.x > 3 ? shellScale * 0.75f : shellScale * 2.f;
+    casing->transform().set_local_scale(scale);
+    shellEjectDirection = {shellSide * (0.7f + 0.4f * rng().value01()), shellUp * (0.6f + 0.5f * rng().value01()),
+                           shellForward * (0.4f + 0.2f * rng().value01())};
+    if (body) {
+        float push = shellForce;
+        if (tp && shellScale.x <= 3) push *= 1.5f;
+        body->add_force(object().transform().transform_direction(shellEjectDirection) * push, mf::ForceMode::impulse);
+    }
+    if (ShellEjection* se = casing->get<ShellEjection>()) se->InitializeShell();
+}
+
+// Smoke curling from the barrel after a run of shots.
+mf::Routine WeaponBehavior::BarrelSmoke() {
+    const double start = mf::now();
+    co_await mf::wait(0.45);
+    while (mf::now() - start < barrelSmokeDuration) {
+        const FPSRigidBodyWalker* wk = FPSWalkerComponent.get();
+        const PlayerWeapons* inv = PlayerWeaponsComponent.get();
+        if (mf::now() <= lastMeleeTime + meleeAttackTime || (wk && wk->sprintActive) ||
+            (inv && inv->offhandThrowActive))
+            break;
+        const InputControl* in = InputComponent.get();
+        const bool held = in && in->fireHold && !reloading();
+        mf::ParticleSystem* smoke = barrelSmokeParticles.get();
+        if (smoke && !(held && mf::now() < shootStartTime + 0.1)) {
+            const mf::Vec3 at = zoomed() && !deadzone_zooming()
+                                    ? smoke_point({0.f, 0.f, barrelSmokeOffset.z})
+                                    : smoke_point(barrelSmokeOffset);
+            smoke->object().transform().set_position(at);
+            if (mf::time_scale() > 0) smoke->emit(smoke->burst_count());
+        }
+        co_await mf::next_frame();
+    }
+    barrelSmokeActive = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "engine/base/log.hpp"
 #include "engine/input/touch_controls.hpp"
 #include "engine/math/format.hpp"
+#include "engine/particles/particle_system.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
 #include "engine/ui/image.hpp"
@@ -100,6 +101,20 @@ TEST_F(MissionTest, KillKeysFollowTheWeaponName) {
     EXPECT_EQ(store().get_int("Total Enemies Kills By Weapon AK47"), 2);
 }
 
+// The time-out's blast shows on the player's effects, where the camera was
+// (a dead player's camera sinks to the ground).
+void expect_blast_at_camera(mf::World& world) {
+    const mf::SceneObject* blast = world.find_path("Effects/Explosion");
+    ASSERT_NE(blast, nullptr);
+    const mf::Vec3 eye = mf::main_camera(world)->object().transform().position();
+    const mf::Vec3 at = blast->transform().position();
+    EXPECT_LT(mf::distance(mf::Vec3{at.x, 0.f, at.z}, mf::Vec3{eye.x, 0.f, eye.z}), 0.1f);
+    EXPECT_GE(at.y, eye.y - 0.01f) << "where the eye was before it sank";
+    const mf::SceneObject* smoke = blast->child_by_name("Smoke");
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_GT(smoke->get<mf::ParticleSystem>()->particle_count(), 0u);
+}
+
 TEST_F(MissionTest, TimedMissionCountsDownTurnsRedAndTimesOut) {
     load_mission_unstarted(5);
     gm().GPMissionInfo = {2, true, 1};
@@ -111,10 +126,9 @@ TEST_F(MissionTest, TimedMissionCountsDownTurnsRedAndTimesOut) {
     EXPECT_NE(time_text->color, mf::Color::red());
     run("wait 10.5");
     EXPECT_EQ(time_text->color, mf::Color::red());
-    mf::LogCapture log;
     run("wait 10");
     EXPECT_EQ(text("HUD/Menu_main/TxtTime"), "0:00");
-    EXPECT_EQ(log.count("Timeover explosion"), 1u);
+    expect_blast_at_camera(world());
     EXPECT_TRUE(player().dead());
     run("wait 3");
     EXPECT_TRUE(active("HUD/GameOver"));
@@ -128,9 +142,9 @@ TEST_F(MissionTest, TimeOutEndsTheMissionOnceWhenThePlayerSurvives) {
     gm().GPMissionInfo = {1, true, 1};
     run("frames 1; level proving_ground");
     player().hitPoints = 1e6f;  // armour or invulnerability keeps the player alive
-    mf::LogCapture log;
-    run("wait 62; wait 2");
-    EXPECT_EQ(log.count("Timeover explosion"), 1u);
+    run("wait 60.5");
+    expect_blast_at_camera(world());
+    run("wait 3.5");
     EXPECT_TRUE(active("HUD/GameOver"));
     EXPECT_EQ(store().get_int(keys::TotalDoller), 12);
 }

@@ -182,11 +182,16 @@ TEST_F(PlayerSceneTest, EveryReferenceOfThePlayerResolves) {
         "FPSPlayer.hungerGuiObjInstance", "FPSPlayer.thirstGuiObjInstance", "FPSPlayer.HungerText",
         "FPSPlayer.HungerGUIText", "FPSPlayer.ThirstText", "FPSPlayer.ThirstGUIText",
         "Ironsights.aSource",  // added when the sights sounds first play
-        // No weapon models or water effects yet.
+        // No water effects yet; the effect in use is set by the first hit.
         "WeaponEffects.waterSplash", "WeaponEffects.rippleEffect", "WeaponEffects.bubblesEffect",
-        "WeaponEffects.splashTrail",
+        "WeaponEffects.splashTrail", "WeaponEffects.explosionObj", "WeaponEffects.impactObj",
+        "WeaponEffects.partSys", "WeaponEffects.tracerParticles",
         // The empty hands have no model; muzzle parts and shot origins are optional.
         "WeaponBehavior.weaponMesh", "WeaponBehavior.muzzleFlash", "WeaponBehavior.shotOrigin",
+        "WeaponBehavior.muzzleLightObj", "WeaponBehavior.muzzleSmokeParticles", "WeaponBehavior.barrelSmokeParticles",
+        "WeaponBehavior.shellEjectPosition", "WeaponBehavior.shellEjectPositionZoom",
+        // The last casing and projectile thrown.
+        "WeaponBehavior.shell", "WeaponBehavior.shellEjectPos", "WeaponBehavior.projectile", "WeaponBehavior.projBody",
     };
     int checked = 0;
     for (SceneObject* o : rig_objects()) {
