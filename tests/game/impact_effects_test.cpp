@@ -20,6 +20,7 @@
 #include "game/weapons/GrenadeObject.hpp"
 #include "game/weapons/ImpactPool.hpp"
 #include "game/weapons/ShellEjection.hpp"
+#include "game/weapons/WeaponPivot.hpp"
 #include "weapon_range.hpp"
 
 namespace {
@@ -331,7 +332,7 @@ TEST(ShellEjectionTest, ACasingRidesWithTheWeaponThenFliesLandsOnceAndGoesHome) 
         SCOPED_TRACE(c.name);
         Range range(1);
         range.start();
-        range.rig().look().dzAiming = c.dz;
+        range.rig().world().find_first<game::WeaponPivot>()->deadzoneLooking = c.dz;
         test::RangeTarget& board = range.board(6, mf::layer::level, "Stone");
         range.aim(board.object().transform().position());
         range.rig().tap("Fire");
