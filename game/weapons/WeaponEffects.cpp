@@ -241,9 +241,11 @@ void WeaponEffects::BulletMarks(const mf::RaycastHit& hit, bool meleeAttack) {
     decal->set_parent(holder, true);
     mf::Vec3 s = decal_scale;
     if (!meleeAttack) {
-        const float grow = rng().range(-0.25f, 0.25f);
-        s.x += grow;
-        s.z += grow;
+        // Up to a quarter larger or smaller; our decals are authored at their
+        // real size, so the change is relative to it rather than added.
+        const float grow = 1 + rng().range(-0.25f, 0.25f);
+        s.x *= grow;
+        s.z *= grow;
     }
     decal->transform().set_local_scale(s);
     const int turn = meleeAttack ? rng().range(-70, 70) : rng().range(-50, 50);

@@ -130,6 +130,16 @@ struct LcRec : Recorder<LcRec> {
     static constexpr const char* type_name = "LcRec";
     static void reflect(TypeBuilder<LcRec>& t) { common(t); }
 };
+// Goes back to its `peer` when something above it is being destroyed.
+struct LcHomebound : Recorder<LcHomebound> {
+    static constexpr const char* type_name = "LcHomebound";
+    static void reflect(TypeBuilder<LcHomebound>& t) { common(t); }
+    void on_destroy_requested() override {
+        note("destroy_requested");
+        if (!object().destroy_requested() && peer) object().set_parent(peer.get());
+    }
+};
+
 struct LcEarly : Recorder<LcEarly> {
     static constexpr const char* type_name = "LcEarly";
     static void reflect(TypeBuilder<LcEarly>& t) {
@@ -148,6 +158,7 @@ struct LcLate : Recorder<LcLate> {
 void register_lifecycle_types() {
     static const bool once = [] {
         register_type<LcRec>();
+        register_type<LcHomebound>();
         register_type<LcEarly>();
         register_type<LcLate>();
         return true;
@@ -564,6 +575,32 @@ TEST_F(Lifecycle, ChildDetachedBeforeTheEndOfTheFrameSurvivesUntouched) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "enable"), 1);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "disable"), 0);
     EXPECT_EQ(seen.back(), "gui");
+}
+
+// A component told of the coming destroy can take its object out of the
+// doomed subtree; what it leaves behind goes as usual.
+TEST_F(Lifecycle, ADestroyRequestLetsADescendantMoveOutAndSurvive) {
+    SceneObject& home = make("Home");
+    SceneObject& host = make("Host");
+    SceneObject& guest = w->create_object("Guest", &host);
+    SceneObject& lodger = w->create_object("Lodger", &guest);
+    LcHomebound& g = *guest.add_component<LcHomebound>();
+    g.peer = Handle<SceneObject>(&home);
+    step();
+    w->destroy(&host);
+    step();
+    EXPECT_EQ(w->find("Host"), nullptr);
+    ASSERT_EQ(w->find("Guest"), &guest);
+    EXPECT_EQ(guest.parent(), &home);
+    EXPECT_EQ(w->find("Lodger"), &lodger) << "its children come along";
+    EXPECT_FALSE(guest.pending_destroy());
+    const auto seen = keys_of("Guest");
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "destroy_requested"), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "destroy"), 0);
+    // Destroyed itself, it is told too, but stays doomed.
+    w->destroy(&guest);
+    step();
+    EXPECT_EQ(w->find("Guest"), nullptr);
 }
 
 TEST_F(Lifecycle, DelayedDestroyOutlivesItsCallerAndCountsScaledTime) {
