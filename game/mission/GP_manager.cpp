@@ -389,7 +389,12 @@ void GP_manager::usearmor() {
 // The slider sets the scope's field of view and nothing else: touching it
 // must not restart the clock after death or during the pause.
 void GP_manager::ValueChangeCheck() {
-    if (mf::Slider* s = GPZoom.ZoomSlider.get()) PP::Fov = mf::trunc_i(s->value());
+    mf::Slider* s = GPZoom.ZoomSlider.get();
+    if (!s) return;
+    PP::Fov = mf::trunc_i(s->value());
+    // The slider's bar shows where the zoom sits.
+    if (mf::SceneObject* fill = s->object().find_path("Fill"))
+        if (auto* img = fill->get<mf::Image>()) img->set_fill_amount(s->normalized_value());
 }
 
 void GP_manager::CrossHairShow() { show(GPMain.crossHair1, true); }

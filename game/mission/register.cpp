@@ -9,6 +9,7 @@
 #include "game/mission/GP_animation.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/mission/LevelZombieInfo.hpp"
+#include "game/mission/LowHealthPulse.hpp"
 #include "game/mission/Skip.hpp"
 #include "game/mission/StartLevel_info.hpp"
 #include "game/mission/leveleditor.hpp"
@@ -28,6 +29,7 @@ void register_mission_types() {
     mf::register_type<FlythroughCameraController>();
     mf::register_type<Skip>();
     mf::register_type<EnvironmentLook>();
+    mf::register_type<LowHealthPulse>();
     register_objectives_types();
 }
 

@@ -1,6 +1,7 @@
 // The mission HUD as a player reads it: the scope, the ammunition, grenade
 // and armour counters and the armour's timed protection, through the `hud`
 // command and the controls, on the real mission scene.
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -97,6 +98,8 @@ TEST_F(HudTest, TheSnipersZoomShowsTheScopeAndAQuickZoomOutNeverLeavesIt) {
     EXPECT_FALSE(h["crosshair"]);
     EXPECT_EQ(gun_layer(), 22) << "the gun hides behind the scope";
     EXPECT_EQ(PlayerPref::Fov, 25);
+    EXPECT_TRUE(active("HUD/Menu_main/Zoomimage/ZoomSlider"));
+    EXPECT_TRUE(active("TouchControls/Fire") || !active("TouchControls")) << "the scope still fires";
     run("tap Zoom; wait 0.5");
     EXPECT_FALSE(hud()["scope"]);
     EXPECT_EQ(gun_layer(), 8);
@@ -164,7 +167,7 @@ TEST_F(HudTest, ArmourLastsFiveSecondsPerLevelFromTheFirstHit) {
         if (c.stored >= 0) store().set_int(std::string(keys::upgradearmor), c.stored);
         start();
         EXPECT_EQ(hud()["armourText"], "02");
-        run("call GP_Manager GP_manager usearmor; call GP_Manager GP_manager usearmor");
+        run("press HUD/Menu_main/ArmorButton; press HUD/Menu_main/ArmorButton");
         EXPECT_EQ(hud()["armourText"], "01") << "a second press while one is taken spends nothing";
         EXPECT_EQ(store().get_int(keys::TotalArmor), 1);
         EXPECT_TRUE(glow());
@@ -202,6 +205,30 @@ TEST_F(HudTest, AnOfferMidProtectionEndsItsCountdownAndGlow) {
     EXPECT_EQ(run("damage 10"), "100");
     run("wait 1");
     EXPECT_FALSE(PlayerPref::IsPickArmor);
+}
+
+// Below 40 the warning shows and breathes; the crosshair takes the colours
+// it is asked for.
+TEST_F(HudTest, LowHealthWarnsAndTheCrosshairRecolours) {
+    start();
+    run("damage 70; frames 2");
+    ASSERT_TRUE(active("HUD/Menu_main/healthanimation"));
+    const auto* tint = world().find_path("HUD/Menu_main/healthanimation")->get<mf::Image>();
+    float lo = 1, hi = 0;
+    for (int i = 0; i < 60; ++i) {
+        run("frames 1");
+        lo = std::min(lo, tint->color.a);
+        hi = std::max(hi, tint->color.a);
+    }
+    EXPECT_GT(hi - lo, 0.1f) << "the tint pulses";
+    run("heal 50; frames 2");
+    EXPECT_FALSE(active("HUD/Menu_main/healthanimation"));
+
+    const auto* centre = world().find_path("HUD/Menu_main/crossHair1/crossCentre")->get<mf::Image>();
+    run("call GP_Manager GP_manager CrossHairColer_red");
+    EXPECT_EQ(centre->color, mf::Color::red());
+    run("call GP_Manager GP_manager CrossHairColer_white");
+    EXPECT_EQ(centre->color, mf::Color::white());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/ui/hit_test.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_screen.hpp"
 #include "support/console_session.hpp"
@@ -50,7 +51,7 @@ struct Widget {
 
 bool is_control(const SceneObject& o) {
     auto live = [](const Component* c) { return c && c->live(); };
-    return live(o.get<TouchButton>()) || live(o.get<TouchStick>()) || live(o.get<Button>());
+    return live(o.get<TouchButton>()) || live(o.get<TouchStick>()) || live(o.get<Button>()) || live(o.get<Slider>());
 }
 
 bool within(const SceneObject& inner, const SceneObject& outer) {
@@ -109,6 +110,38 @@ protected:
         return out;
     }
 
+    Rect rect_of(std::string_view path) {
+        SceneObject* o = game_.world().find_path(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? layout_rect(*o) : Rect{};
+    }
+    Rect screen() { return canvas_of(*game_.world().find("HUD"))->frame().safe; }
+
+    // No control or read-out covers another, and each lies on the safe screen.
+    // Without images_too, plain images (the scope's mask) are backdrops and left out.
+    void expect_apart(const std::vector<Widget>& all, bool images_too) {
+        auto backdrop = [&](const Widget& w) { return !images_too && !w.control && !w.object->get<Text>(); };
+        for (const Widget& w : all) {
+            if (backdrop(w)) continue;
+            const Rect safe = canvas_of(*w.object)->frame().safe;
+            const bool inside = w.rect.min.x >= safe.min.x - 0.5f && w.rect.min.y >= safe.min.y - 0.5f &&
+                                w.rect.max.x <= safe.max.x + 0.5f && w.rect.max.y <= safe.max.y + 0.5f;
+            EXPECT_TRUE(inside) << w.object->path() << " " << describe(w.rect) << " outside " << describe(safe);
+        }
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (std::size_t j = i + 1; j < all.size(); ++j) {
+                const Widget& a = all[i];
+                const Widget& b = all[j];
+                if (backdrop(a) || backdrop(b)) continue;
+                if (within(*a.object, *b.object) || within(*b.object, *a.object)) continue;  // a label on its button
+                const bool texts = a.object->get<Text>() && b.object->get<Text>();
+                if (!a.control && !b.control && !texts) continue;  // a bar's glow may lie under the bar
+                EXPECT_FALSE(overlap(a.rect, b.rect)) << a.object->path() << " " << describe(a.rect)
+                                                      << " overlaps " << b.object->path() << " "
+                                                      << describe(b.rect);
+            }
+    }
+
     test::ConsoleSession game_{options(GetParam())};
 };
 
@@ -134,23 +167,54 @@ TEST_P(ScreenLayoutTest, EveryWidgetIsOnScreenAndNoControlCoversAnother) {
     for (const Widget& w : all) controls += w.control;
     EXPECT_GE(controls, 16);
     ASSERT_GE(all.size(), 30u);
+    expect_apart(all, true);
+}
 
-    for (const Widget& w : all) {
-        const Rect safe = canvas_of(*w.object)->frame().safe;
-        const bool inside = w.rect.min.x >= safe.min.x - 0.5f && w.rect.min.y >= safe.min.y - 0.5f &&
-                            w.rect.max.x <= safe.max.x + 0.5f && w.rect.max.y <= safe.max.y + 0.5f;
-        EXPECT_TRUE(inside) << w.object->path() << " " << describe(w.rect) << " outside " << describe(safe);
+// Where players look for them on a phone: the clock and kills at the top
+// centre, health at the bottom left, the ammunition right above the fire
+// button, the grenade count by its button.
+TEST_P(ScreenLayoutTest, TheHudSitsWhereShootersPutItAndAwayFromTheThumbs) {
+    const Rect s = screen();
+    const float mid = s.center().x;
+    for (const char* top : {"HUD/Menu_main/TxtTime", "HUD/Menu_main/TxtKill"}) {
+        SCOPED_TRACE(top);
+        const Rect r = rect_of(top);
+        EXPECT_LT(std::abs(r.center().x - mid), s.size().x * 0.15f) << "near the middle";
+        EXPECT_GT(r.min.y, s.max.y - s.size().y * 0.12f) << "in the top band";
     }
-    for (std::size_t i = 0; i < all.size(); ++i)
-        for (std::size_t j = i + 1; j < all.size(); ++j) {
-            const Widget& a = all[i];
-            const Widget& b = all[j];
-            if (within(*a.object, *b.object) || within(*b.object, *a.object)) continue;  // a label on its button
-            const bool texts = a.object->get<Text>() && b.object->get<Text>();
-            if (!a.control && !b.control && !texts) continue;  // a bar's glow may lie under the bar
-            EXPECT_FALSE(overlap(a.rect, b.rect)) << a.object->path() << " " << describe(a.rect) << " overlaps "
-                                                  << b.object->path() << " " << describe(b.rect);
-        }
+    const Rect health = rect_of("HUD/Menu_main/powerbar");
+    EXPECT_LT(health.max.x, mid);
+    EXPECT_LT(health.max.y, s.min.y + s.size().y * 0.2f);
+
+    const Rect ammo = rect_of("HUD/Menu_main/TxtAmmo");
+    const Rect fire = rect_of("TouchControls/Fire");
+    EXPECT_GE(ammo.min.y, fire.max.y - 0.5f) << "above the fire button";
+    EXPECT_LT(ammo.min.y - fire.max.y, 40.f) << "right above it";
+    EXPECT_GT(ammo.center().x, fire.min.x);
+    EXPECT_LT(ammo.center().x, fire.max.x);
+
+    const Rect grenades = rect_of("HUD/Menu_main/TxtGarnade");
+    const Rect button = rect_of("TouchControls/Grenade");
+    EXPECT_LT(std::abs(grenades.center().x - button.center().x), 1.f);
+    EXPECT_LT(button.min.y - grenades.max.y, 10.f) << "just below its button";
+    // The armour offer waits for rewarded offers: hidden, and out of the count.
+    EXPECT_FALSE(game_.world().find_path("HUD/Menu_main/ArmorAds")->active_self());
+}
+
+// Behind the Sniper's scope some controls go away and the zoom slider comes:
+// what is left still keeps clear of itself and of the slider.
+TEST_P(ScreenLayoutTest, TheScopeViewKeepsItsControlsApart) {
+    game_.run("tap Zoom; wait 0.5");
+    ASSERT_TRUE(game_.world().find_path("HUD/Menu_main/Zoomimage")->active_in_hierarchy());
+    const std::vector<Widget> all = widgets();
+    const auto slider = std::find_if(all.begin(), all.end(), [](const Widget& w) { return w.object->get<Slider>(); });
+    ASSERT_NE(slider, all.end()) << "the zoom slider shows with the scope";
+    const auto fire = std::find_if(all.begin(), all.end(), [](const Widget& w) {
+        const TouchButton* b = w.object->get<TouchButton>();
+        return b && b->control == "Fire";
+    });
+    EXPECT_NE(fire, all.end()) << "the scope still fires";
+    expect_apart(all, false);
 }
 
 TEST_P(ScreenLayoutTest, APressAtAControlsCentreReachesIt) {
