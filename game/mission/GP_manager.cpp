@@ -481,7 +481,8 @@ void GP_manager::Zoom_in1() {
     mf::start(*this, "SetLayerOnAll", SetLayerOnAll(kScopeLayer, 0.25f));
     if (mf::Slider* s = GPZoom.ZoomSlider.get()) {
         s->set_value(25);
-        PP::Fov = mf::trunc_i(s->value());
+        // A slider already at 25 tells no one; the bar still has to show it.
+        ValueChangeCheck();
     } else {
         PP::Fov = 25;
     }

@@ -2,6 +2,7 @@
 // from the widgets themselves so it says what a player sees.
 #include "game/mission/hud_commands.hpp"
 
+#include <cmath>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -51,7 +52,7 @@ bool cmd_hud(CommandContext& c) {
     j["ammoText"] = text_of(hud.TxtAmmo);
     j["grenadeText"] = text_of(hud.TxtGarnade);
     j["armourText"] = text_of(hud.TxtArmor);
-    j["healthFill"] = fill;
+    j["healthFill"] = std::round(static_cast<double>(fill) * 1000) / 1000;  // as the bar shows it, not float noise
     j["scope"] = shown(gm->GPZoom.Zoomimage);
     // The scope view switches the reticle's images off while its object stays.
     j["crosshair"] = shown(hud.crossHair1) && (!cross_img || cross_img->enabled());

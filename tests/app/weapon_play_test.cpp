@@ -280,4 +280,27 @@ TEST_F(WeaponPlayTest, ADrawnGunRisesIntoItsPoseAndKicksBack) {
     EXPECT_NEAR(shotgun.object().transform().local_position().z, pose.z, 0.0005f);
 }
 
+// Free-aim looking: a small look moves the gun inside its box and leaves the
+// view; what goes past the box's edge turns the view; switched off, the gun
+// comes back to the middle.
+TEST_F(WeaponPlayTest, FreeAimMovesTheGunInsideItsBoxBeforeTheViewTurns) {
+    const auto yaw = [&] { return json::parse(run("player"))["yaw"].get<float>(); };
+    const auto gun_yaw = [&] { return std::stof(run("get \"WeaponSway/WeaponPivot\" WeaponPivot x")); };
+    run("tap \"Toggle Deadzone Aiming\"");
+    const float before = yaw();
+    run("look 4 0; frames 30");
+    EXPECT_FLOAT_EQ(yaw(), before) << "inside the box the view stays";
+    const float inside = gun_yaw();
+    EXPECT_GT(inside, 5.f);
+    EXPECT_GT(gun("M4").weaponLookDirection.x, 0.1f) << "and the gun's aim, which free-aim shots take, turns right";
+    run("look 100 0; frames 30");
+    EXPECT_NEAR(gun_yaw(), gun("M4").horizontalDZ, 0.5f) << "held at the box's edge";
+    EXPECT_NE(yaw(), before) << "past the edge the view turns";
+    run("tap \"Toggle Deadzone Aiming\"; wait 1");
+    EXPECT_NEAR(gun_yaw(), 0.f, 0.5f);
+    const float off = yaw();
+    run("look 4 0; frames 2");
+    EXPECT_NE(yaw(), off) << "free aim off: the look turns the view again";
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Shots on a small range: what reaches the objects hit (damage with the shop
 // upgrade, layers, pellets, flesh and water), the shot clock across a change
 // of clock, and the offhand grenade refused before it starts.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,6 +75,35 @@ TEST(WeaponHitsTest, AHitHandsTheUpgradedDamageToTheTarget) {
         EXPECT_FALSE(target.hits[0].isExplosion);
         EXPECT_EQ(target.hits[0].attacker.get(), &range.in_hand().object());
         EXPECT_GT(range.rig().vitals().hitTime, marked_before) << "the hit marker is told";
+    }
+}
+
+// The grenade's level counts from 0: each level adds a tenth to damage, force and range.
+TEST(WeaponHitsTest, TheGrenadesLevelScalesItsThrow) {
+    std::ifstream in(std::filesystem::path(MF_CONTENT_DIR) / "templates/weapons/grenade.json");
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json authored;
+    for (const auto& c : j["root"]["components"])
+        if (c["type"] == "WeaponBehavior") authored = c;
+    ASSERT_FALSE(authored.is_null());
+    struct Case {
+        int stored;  // -1: the shop never wrote it
+        float factor;
+    } cases[] = {{-1, 1.f}, {1, 1.1f}, {2, 1.2f}, {4, 1.4f}, {9, 1.4f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Range range(1, 2);
+        if (c.stored >= 0) range.store().set_int(game::keys::upgradegrenade, c.stored);
+        range.start();
+        // The levels apply when the weapon is first drawn.
+        const game::WeaponBehavior* g = range.inventory().GrenadeWeaponBehaviorComponent.get();
+        ASSERT_NE(g, nullptr);
+        range.inventory().start_select(g->weaponNumber);
+        range.rig().step(1.0);
+        ASSERT_EQ(&range.in_hand(), g);
+        EXPECT_EQ(g->damage, static_cast<int>(authored["damage"].get<float>() * c.factor));
+        EXPECT_EQ(g->force, static_cast<int>(authored["force"].get<float>() * c.factor));
+        EXPECT_FLOAT_EQ(g->range, std::trunc(authored["range"].get<float>() * c.factor));
     }
 }
 
