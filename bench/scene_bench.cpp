@@ -8,6 +8,8 @@
 #include "engine/console/console.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/touch_controls.hpp"
+#include "engine/navigation/navmesh.hpp"
+#include "game/profile/PlayerPref.hpp"
 #include "test_level_session.hpp"
 
 namespace {
@@ -36,6 +38,29 @@ void BM_LoadMissionScene(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(w.object_count());
 }
 BENCHMARK(BM_LoadMissionScene)->Unit(benchmark::kMillisecond);
+
+// Mission N from the load request to its first frame: the scene, the level
+// built from its template, the player placed and the navmesh baked afresh
+// (the per-process bake cache is emptied each time).
+void BM_LoadMission(benchmark::State& state) {
+    std::ostringstream out, err;
+    mf::app::Session session(mf::app::Options{.memory_profile = true}, out, err);
+    mf::World& w = session.world();
+    const int mission = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        game::PlayerPref::LevelNo = game::PlayerPref::MissionNo = mission;
+        mf::clear_navmesh_cache();
+        if (!w.load_scene_now(kMissionScene)) {
+            state.SkipWithError("mission scene did not load");
+            break;
+        }
+        w.step_frame(1.0 / 60.0);
+    }
+    if (w.active_scene_index() != kMissionScene) state.SkipWithError("the mission fell back to another scene");
+    state.SetItemsProcessed(state.iterations());
+    state.counters["objects"] = static_cast<double>(w.object_count());
+}
+BENCHMARK(BM_LoadMission)->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
 
 // One whole mission frame with the player walking on the test level: input,
 // the walker's sweeps and rays, look, camera, bobs, vitals and the rest of the
