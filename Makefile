@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 PLAY_ARGS ?=
 
-.PHONY: play test deps build-release build-asan bench clean
+.PHONY: play test deps build-release build-asan bench clean web serve-web web-test
 
 deps:
 	@bash scripts/install-deps
@@ -27,6 +27,21 @@ test: build-asan
 
 bench: build-release
 	bash bench/run
+
+# The browser build (build/web: index.html, marrowfall.js/.wasm/.data).
+web:
+	@bash scripts/install-web-deps
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+# WEB_BIND=0.0.0.0 reaches it from a phone on the same network.
+WEB_BIND ?= 127.0.0.1
+WEB_PORT ?= 8000
+serve-web: web
+	node scripts/serve-web.mjs build/web $(WEB_BIND) $(WEB_PORT)
+
+web-test: web
+	bash tests/web/run
 
 clean:
 	rm -rf build

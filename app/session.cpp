@@ -1,5 +1,6 @@
 #include "app/session.hpp"
 
+#include "app/layout_audit.hpp"
 #include "app/log_file.hpp"
 #include "app/registration.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -95,6 +96,7 @@ void Session::build_world() {
 }
 
 void Session::add_app_commands() {
+    add_layout_command(*console_);
     console_->add("screenshot", "FILE  write a PNG of the next drawn frame", [this](CommandContext& c) {
         if (c.args.size() != 1) return c.fail("usage: screenshot FILE");
         if (!screenshooter_) return c.fail("no renderer (headless)");

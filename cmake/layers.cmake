@@ -66,7 +66,12 @@ endfunction()
 # <source_dir> (included as "<name>/..."), compiled with <libs>.
 function(mf_header_check target name source_dir)
   cmake_parse_arguments(PARSE_ARGV 3 arg "FORBID_PLATFORM" "" "LIBS")
+  # The browser build skips the per-header units: the native build checks the same headers.
+  if(EMSCRIPTEN)
+    return()
+  endif()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE "${source_dir}" "${source_dir}/*.hpp")
+  list(FILTER headers EXCLUDE REGEX "^platform/web/")
   set(units "")
   foreach(h IN LISTS headers)
     set(unit "${CMAKE_BINARY_DIR}/header_check/${name}/${h}.cpp")

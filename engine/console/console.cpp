@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <ostream>
 
 #include "engine/console/command_text.hpp"
@@ -95,12 +96,28 @@ void Console::step_frame() {
 }
 
 int Console::step_frames(int n) {
+    if (queue_frames_) {
+        if (n <= 0 || quit_requested()) return 0;
+        queued_ = n > std::numeric_limits<int>::max() - queued_ ? std::numeric_limits<int>::max() : queued_ + n;
+        return n;
+    }
     int done = 0;
     while (done < n && !quit_requested()) {
         step_frame();
         ++done;
     }
     return done;
+}
+
+bool Console::run_queued_frame() {
+    if (queued_ <= 0) return false;
+    if (quit_requested()) {
+        queued_ = 0;
+        return false;
+    }
+    --queued_;
+    step_frame();
+    return true;
 }
 
 bool Console::quit_requested() const {

@@ -66,8 +66,18 @@ public:
 
     // One frame of frame_dt seconds through the frame stepper.
     void step_frame();
-    // Up to n frames, stopping early when quit is requested; returns the count run.
+    // Up to n frames, stopping early when quit is requested; returns the count
+    // run, or queued when frames are queued (below).
     int step_frames(int n);
+    // A host that owns its frame loop (a browser's animation frames) must not
+    // run many frames inside one command: with queueing on, step_frames only
+    // queues its frames, the host runs one per frame of its own, and a script's
+    // next line waits until none is left. Single step_frame() calls still run at once.
+    void set_queue_frames(bool on) { queue_frames_ = on; }
+    int queued_frames() const { return queued_; }
+    // Runs one queued frame; false when none is queued or quit was requested
+    // (which drops the rest).
+    bool run_queued_frame();
     void set_frame_dt(double dt) { frame_dt_ = dt; }
     double frame_dt() const { return frame_dt_; }
     // The app's frame hook (it may also drive a window); the default steps the world.
@@ -95,6 +105,8 @@ private:
     std::function<void()> stepper_;
     double frame_dt_ = 1.0 / 60.0;
     bool stay_ = false;
+    bool queue_frames_ = false;
+    int queued_ = 0;
     std::string button_type_ = "Button";
     std::string button_click_ = "click";
 };

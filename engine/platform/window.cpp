@@ -3,7 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#if !defined(__ANDROID__) && !defined(__APPLE__)
+#if !defined(__ANDROID__) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
+#define MF_PIN_GL_DRIVER 1
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -21,6 +22,13 @@ namespace {
 constexpr bool kPhone = true;
 #else
 constexpr bool kPhone = false;
+#endif
+// A browser's WebGL2 is GLES 3.0; the page owns the canvas size, full screen
+// and the frame pacing (one frame per animation frame).
+#if defined(__EMSCRIPTEN__)
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
 #endif
 
 // SDL_Init and SDL_Quit as one owned value, so a half-built window still
@@ -150,7 +158,7 @@ bool asked_for_driver(std::string_view driver) {
     return wanted && SDL_strcasecmp(wanted, std::string(driver).c_str()) == 0;
 }
 
-#if !defined(__ANDROID__) && !defined(__APPLE__)
+#if MF_PIN_GL_DRIVER
 // Mesa unloads its driver when the display closes, before the leak checker
 // runs at exit; pinned, the driver's own lifetime allocations show up under
 // its name and the suppressions below can tell them from ours.
@@ -165,7 +173,7 @@ int pin_driver_library(dl_phdr_info* info, std::size_t, void*) {
 }  // namespace
 
 void keep_gl_driver_loaded() {
-#if !defined(__ANDROID__) && !defined(__APPLE__)
+#if MF_PIN_GL_DRIVER
     dl_iterate_phdr(pin_driver_library, nullptr);
 #endif
 }
@@ -206,7 +214,7 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
     parts->sdl.started = true;
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && invisible_driver(driver) && !asked_for_driver(driver))
         return fail(std::string("no display (SDL would use its '") + driver + "' video driver, which shows nothing)");
-    request_context(kPhone);
+    request_context(kPhone || kBrowser);
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
@@ -225,8 +233,8 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
     if (version < (es ? 30 : 33))
         return fail("the GL context is version " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
                     (es ? " ES; 3.0 ES is needed" : "; 3.3 core is needed"));
-    if (config.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);  // adaptive when offered
-    if (!config.vsync) SDL_GL_SetSwapInterval(0);
+    if (!kBrowser && config.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);  // adaptive when offered
+    if (!kBrowser && !config.vsync) SDL_GL_SetSwapInterval(0);
     SDL_StopTextInput();  // on until the console asks, or phones pop up their keyboard
     auto window = std::unique_ptr<Window>(new Window(std::move(parts)));
     window->gles_ = es;

@@ -41,6 +41,10 @@ public:
     virtual StoreStatus flush() = 0;
     // Wipes every key. Test-only.
     virtual void clear() = 0;
+    // Changes committed to the backing file so far. A host that copies that
+    // file elsewhere (a browser's IndexedDB) copies again whenever it moves;
+    // a store without a file reports 0.
+    virtual std::uint64_t committed_changes() const { return 0; }
 
     bool get_bool(std::string_view key, bool def = false) { return get_int(key, def ? 1 : 0) != 0; }
     StoreStatus set_bool(std::string_view key, bool v) { return set_int(key, v ? 1 : 0); }

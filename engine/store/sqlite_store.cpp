@@ -359,7 +359,12 @@ void SqliteStore::disconnect(bool keep_wal) {
     if (keep_wal && db_) sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     upsert_.reset();
     delete_all_.reset();
+    if (db_) closed_changes_ += static_cast<std::uint64_t>(sqlite3_total_changes64(db_.get()));
     db_.reset();
+}
+
+std::uint64_t SqliteStore::committed_changes() const {
+    return closed_changes_ + (db_ ? static_cast<std::uint64_t>(sqlite3_total_changes64(db_.get())) : 0);
 }
 
 int SqliteStore::upsert(std::string_view key, const PrefValue& value, std::string* error) {

@@ -49,6 +49,7 @@ public:
     // Retries unsaved values and checkpoints the WAL into the main file.
     StoreStatus flush() override;
     void clear() override;
+    std::uint64_t committed_changes() const override;
 
     // The next n set_* calls report write_failed without touching the file;
     // the values stay readable and dirty until a later write or flush saves them.
@@ -81,6 +82,7 @@ private:
     std::filesystem::path file_;
     PrefMirror mirror_;
     int fresh_starts_ = 0;
+    std::uint64_t closed_changes_ = 0;  // committed through connections already closed
     // Declared after db_ so the statements are finalized before it closes.
     DbPtr db_;
     StmtPtr upsert_;

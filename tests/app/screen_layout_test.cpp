@@ -170,6 +170,13 @@ TEST_P(ScreenLayoutTest, EveryWidgetIsOnScreenAndNoControlCoversAnother) {
     expect_apart(all, true);
 }
 
+// The browser tests read the same audit through the console.
+TEST_P(ScreenLayoutTest, TheLayoutCommandFindsWhatTheTestFinds) {
+    const std::string out = game_.run("layout");
+    EXPECT_NE(out.find("\"problems\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"widgets\":" + std::to_string(widgets().size())), std::string::npos) << out;
+}
+
 // Where players look for them on a phone: the clock and kills at the top
 // centre, health at the bottom left, the ammunition right above the fire
 // button, the grenade count by its button.

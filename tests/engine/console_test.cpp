@@ -608,6 +608,29 @@ TEST_F(ConsoleTest, FramesGoThroughTheAppsStepper) {
     EXPECT_EQ(world_.clock().frame_count, before);
 }
 
+// A browser host: `frames` and `wait` return at once with their frames
+// queued; the host runs them one at a time, and quit drops what is left.
+TEST_F(ConsoleTest, QueuedFramesRunOnlyWhenTheHostAsks) {
+    int stepped = 0;
+    console_.set_frame_stepper([&] { ++stepped; });
+    console_.set_frame_dt(0.1);
+    console_.set_queue_frames(true);
+    EXPECT_TRUE(run("frames 3").ok);
+    EXPECT_TRUE(run("wait 0.2").ok);
+    EXPECT_EQ(stepped, 0);
+    EXPECT_EQ(console_.queued_frames(), 5);
+    console_.step_frame();  // a single frame is never queued
+    EXPECT_EQ(stepped, 1);
+    EXPECT_TRUE(console_.run_queued_frame());
+    EXPECT_TRUE(console_.run_queued_frame());
+    EXPECT_EQ(stepped, 3);
+    EXPECT_EQ(console_.queued_frames(), 3);
+    run("quit");
+    EXPECT_FALSE(console_.run_queued_frame());
+    EXPECT_EQ(console_.queued_frames(), 0);
+    EXPECT_EQ(stepped, 3);
+}
+
 TEST_F(ConsoleTest, SceneLoadsAndRunsItsFirstFrame) {
     content_.write("scenes/menu.json",
                    R"({"objects": [{"name": "MenuRoot", "components": [{"type": "ConsoleTestLabel", "text": "menu"}]}]})");

@@ -21,6 +21,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/gl/gl_shaders.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_state.hpp"
@@ -521,6 +522,19 @@ TEST_F(RenderGlTest, TheShadersAlsoCompileForPhones) {
     if (!epoxy_has_gl_extension("GL_ARB_ES3_compatibility")) GTEST_SKIP() << "no ES 3.0 shaders on this driver";
     std::string error;
     EXPECT_TRUE(renderer_->check_es_shaders(&error)) << error;
+}
+
+// A shader body brings no version line or either dialect's; the context's
+// dialect always decides the one that is compiled.
+TEST(GlShaderSource, TheVersionLineIsTheDialectsWhateverTheBodyBrings) {
+    using mf::gl::GlslDialect;
+    for (const char* body : {"void main() {}\n", "#version 330 core\nvoid main() {}\n",
+                             "\n  #version 300 es\nvoid main() {}\n"}) {
+        const std::string desktop = mf::gl::versioned(body, GlslDialect::desktop_330);
+        const std::string es = mf::gl::versioned(body, GlslDialect::es_300);
+        EXPECT_EQ(desktop, "#version 330 core\nvoid main() {}\n") << body;
+        EXPECT_EQ(es, "#version 300 es\nprecision highp float;\nprecision highp int;\nvoid main() {}\n") << body;
+    }
 }
 
 TEST_F(RenderGlTest, AScreenshotIsWrittenAfterTheNextFrame) {

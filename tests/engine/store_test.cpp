@@ -345,6 +345,23 @@ TEST_F(SqliteStoreTest, FailedWritesReachTheFileOnlyOnceRetried) {
     EXPECT_EQ(third->get_int("Star 0"), 3);
 }
 
+// A browser copies the file to IndexedDB when this count moves: a write that
+// did not reach the file must not move it, its retry must.
+TEST_F(SqliteStoreTest, CommittedChangesCountOnlyWritesThatReachedTheFile) {
+    auto store = open();
+    ASSERT_NE(store, nullptr);
+    const auto start = store->committed_changes();
+    ASSERT_EQ(store->set_int("Star 0", 3), StoreStatus::ok);
+    const auto one = store->committed_changes();
+    EXPECT_GT(one, start);
+    store->fail_next_writes(1);
+    ASSERT_EQ(store->set_int("Star 1", 4), StoreStatus::write_failed);
+    EXPECT_EQ(store->committed_changes(), one);
+    ASSERT_EQ(store->flush(), StoreStatus::ok);
+    EXPECT_GT(store->committed_changes(), one);
+    EXPECT_EQ(mf::MemoryStore().committed_changes(), 0u);
+}
+
 TEST_F(SqliteStoreTest, LockedFileFailsTheWriteAndFlushRetriesIt) {
     auto store = open();
     ASSERT_NE(store, nullptr);

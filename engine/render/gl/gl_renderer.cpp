@@ -146,6 +146,7 @@ std::string mesh_key(const Drawable& d) {
 
 struct GlRenderer::Impl {
     bool ready = false;
+    gl::GlslDialect dialect = gl::GlslDialect::desktop_330;  // the context's, found at init
     int width = 1280, height = 720;
     RenderStats stats;
     std::optional<std::filesystem::path> screenshot_request;
@@ -237,17 +238,18 @@ struct GlRenderer::Impl {
 
 bool GlRenderer::Impl::init(std::string* error) {
     std::string why;
-    lit = gl::build_program(gl::lit_shader(), gl::GlslDialect::desktop_330, &why);
-    if (lit) sprite = gl::build_program(gl::sprite_shader(), gl::GlslDialect::desktop_330, &why);
-    if (sprite) post = gl::build_program(gl::color_correction_shader(), gl::GlslDialect::desktop_330, &why);
+    dialect = gl::context_dialect();
+    lit = gl::build_program(gl::lit_shader(), dialect, &why);
+    if (lit) sprite = gl::build_program(gl::sprite_shader(), dialect, &why);
+    if (sprite) post = gl::build_program(gl::color_correction_shader(), dialect, &why);
     if (!post) {
         if (error) *error = why;
         return false;
     }
     u = lit_uniforms(lit.get());
-    depth = gl::build_program(gl::shadow_shader(), gl::GlslDialect::desktop_330, &why);
-    if (depth) skinned_lit = gl::build_program(gl::skinned_lit_shader(), gl::GlslDialect::desktop_330, &why);
-    if (skinned_lit) skinned_depth = gl::build_program(gl::skinned_shadow_shader(), gl::GlslDialect::desktop_330, &why);
+    depth = gl::build_program(gl::shadow_shader(), dialect, &why);
+    if (depth) skinned_lit = gl::build_program(gl::skinned_lit_shader(), dialect, &why);
+    if (skinned_lit) skinned_depth = gl::build_program(gl::skinned_shadow_shader(), dialect, &why);
     if (!skinned_depth) {
         if (error) *error = why;
         return false;

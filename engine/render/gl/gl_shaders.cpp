@@ -279,7 +279,18 @@ const ShaderSource& color_correction_shader() {
     return s;
 }
 
+GlslDialect context_dialect() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version && std::string_view(version).starts_with("OpenGL ES") ? GlslDialect::es_300
+                                                                         : GlslDialect::desktop_330;
+}
+
 std::string versioned(std::string_view body, GlslDialect dialect) {
+    const std::size_t first = body.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && body.substr(first).starts_with("#version")) {
+        const std::size_t eol = body.find('\n', first);
+        body = eol == std::string_view::npos ? std::string_view{} : body.substr(eol + 1);
+    }
     std::string out = dialect == GlslDialect::desktop_330 ? "#version 330 core\n" : "#version 300 es\n";
     // World positions reach the fragment stage; mediump would wobble the textures.
     if (dialect == GlslDialect::es_300) out += "precision highp float;\nprecision highp int;\n";

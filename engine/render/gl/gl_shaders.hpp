@@ -1,6 +1,7 @@
 #pragma once
-// Shader sources. Each body is written once; the version line is chosen at
-// compile time: "#version 330 core" on desktop, "#version 300 es" on phones.
+// Shader sources. Each body is written once; the version line is chosen when
+// the shaders are built, from the context: "#version 330 core" on desktop,
+// "#version 300 es" on phones and in browsers (WebGL2).
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ const ShaderSource& sprite_shader();
 // The full-screen colour correction pass.
 const ShaderSource& color_correction_shader();
 
+// The dialect of the current context: es_300 for any OpenGL ES (WebGL2 included).
+GlslDialect context_dialect();
+// The body under the dialect's version line; a version line the body brings
+// itself is replaced, so a shader written against either dialect builds for both.
 std::string versioned(std::string_view body, GlslDialect dialect);
 // The linked program, or an empty one with the reason in error.
 Program build_program(const ShaderSource& src, GlslDialect dialect, std::string* error);
