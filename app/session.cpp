@@ -3,7 +3,14 @@
 #include "app/layout_audit.hpp"
 #include "app/log_file.hpp"
 #include "app/registration.hpp"
+
+#include <algorithm>
+#include <chrono>
+
 #include "engine/audio/audio_system.hpp"
+#include "engine/console/command_text.hpp"
+#include "engine/math/format.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
 #include "engine/console/console.hpp"
 #include "engine/console/simulation_commands.hpp"
 #include "engine/input/touch_controls.hpp"
@@ -97,6 +104,29 @@ void Session::build_world() {
 
 void Session::add_app_commands() {
     add_layout_command(*console_);
+    // A benchmark, not a script step: its frames run back to back, even in a browser.
+    console_->add("frametime", "N  run N frames at once; print their mean and slowest simulation time (ms)",
+                  [this](CommandContext& c) {
+                      constexpr int kMaxFrames = 3600;
+                      const auto n = c.args.size() == 1 ? console_text::parse_int(c.args[0]) : std::nullopt;
+                      if (!n || *n < 1 || *n > kMaxFrames) return c.fail("usage: frametime N (1 <= N <= 3600)");
+                      const GlRenderer* renderer = world_->subsystem<GlRenderer>();
+                      double total = 0;
+                      double worst = 0;
+                      for (int i = 0; i < *n && !console_->quit_requested(); ++i) {
+                          const auto start = std::chrono::steady_clock::now();
+                          console_->step_frame();
+                          // Drawing is the renderer's: what is left is the game's own frame.
+                          double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                                          .count();
+                          if (renderer) ms = std::max(0.0, ms - renderer->stats().cpu_ms);
+                          total += ms;
+                          worst = std::max(worst, ms);
+                      }
+                      c.out << "{\"frames\":" << *n << ",\"mean_ms\":" << fmt_float(total / *n)
+                            << ",\"max_ms\":" << fmt_float(worst) << "}\n";
+                      return true;
+                  });
     console_->add("screenshot", "FILE  write a PNG of the next drawn frame", [this](CommandContext& c) {
         if (c.args.size() != 1) return c.fail("usage: screenshot FILE");
         if (!screenshooter_) return c.fail("no renderer (headless)");

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -41,11 +42,13 @@ constexpr double kFlushSeconds = 0.5;
 // more pixels per side costs more than it shows.
 constexpr double kDefaultPixelRatioCap = 2.0;
 constexpr double kMaxFrameSeconds = 0.1;
-// No animation frame for this long after the last one ended, on a visible
-// page: the browser withholds them (a headless virtual clock), and a timer
-// runs the frame instead. Measured from the end of a frame, so a slow frame
-// on a slow phone never gets a second one squeezed in behind it.
-constexpr double kStalledFrameSeconds = 0.1;
+// The splash passes on to the menu at once; its first frame is the page's "ready".
+constexpr int kMenuScene = 1;
+// A visible page that has had no animation frame for this long is in a
+// browser that withholds them (headless Chromium on a virtual clock sends two,
+// then none): a timer runs the frames until animation frames come back.
+constexpr double kNoAnimationFramesSeconds = 1.0;
+constexpr int kTimerFrameMs = 16;
 
 double now_seconds() {
     using clock = std::chrono::steady_clock;
@@ -90,10 +93,6 @@ public:
     }
 
     void tick() {
-        struct Stamp {
-            double& at;
-            ~Stamp() { at = now_seconds(); }
-        } stamp{last_tick_};
         if (!session_ && !start()) return;
         if (stopped_) return;
         fit_canvas();
@@ -109,13 +108,35 @@ public:
             game_->run_console_input();
         }
         last_frame_ = now_seconds();
+        if (!menu_marked_ && session_->world().active_scene_index() == kMenuScene) {
+            menu_marked_ = true;
+            web::mark_timeline("first-menu-frame");
+        }
         watch_pointer_lock();
         flush_profile();
         if (console.quit_requested()) stop();
     }
 
-    void tick_if_stalled() {
-        if (now_seconds() - last_tick_ > kStalledFrameSeconds) tick();
+    // The page's frame: nothing may escape into the browser's event loop.
+    void safe_tick() {
+        try {
+            tick();
+        } catch (const std::exception& e) {
+            fail_hard(e.what());
+        } catch (...) {
+            fail_hard("unexpected failure");
+        }
+    }
+
+    void animation_frame() {
+        last_animation_frame_ = now_seconds();
+        timer_frames_ = false;
+        safe_tick();
+    }
+
+    void timer() {
+        if (!timer_frames_ && now_seconds() - last_animation_frame_ > kNoAnimationFramesSeconds) timer_frames_ = true;
+        if (timer_frames_) safe_tick();
     }
 
     // One console line from the page; its output is returned and printed.
@@ -278,6 +299,13 @@ private:
         }
     }
 
+    void fail_hard(const std::string& what) {
+        problem("the game stopped: " + what);
+        finish_script(false);
+        stopped_ = true;
+        emscripten_cancel_main_loop();
+    }
+
     void stop() {
         stopped_ = true;
         session_->store().flush();
@@ -300,8 +328,10 @@ private:
     std::string first_error_;
     bool stopped_ = false;
     double last_frame_ = 0;
-    double last_tick_ = 0;
+    double last_animation_frame_ = now_seconds();
+    bool timer_frames_ = false;
     bool was_locked_ = false;
+    bool menu_marked_ = false;
     std::uint64_t seen_changes_ = 0;
     bool dirty_ = false;
     double last_flush_ = -1e9;
@@ -329,7 +359,7 @@ EMSCRIPTEN_KEEPALIVE const char* mf_exec(const char* line) {
 int main() {
     mf::app::g_game = std::make_unique<mf::app::WebGame>();
     // 0: the browser's animation frames set the pace, one game frame each.
-    emscripten_set_main_loop([] { mf::app::g_game->tick(); }, 0, false);
-    mf::web::every_while_visible([] { mf::app::g_game->tick_if_stalled(); }, 20);
+    emscripten_set_main_loop([] { mf::app::g_game->animation_frame(); }, 0, false);
+    mf::web::every_while_visible([] { mf::app::g_game->timer(); }, mf::app::kTimerFrameMs);
     return 0;
 }

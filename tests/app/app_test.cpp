@@ -162,6 +162,21 @@ TEST_F(SessionTest, StartsOnTheSplashWithEngineAndGameCommands) {
     EXPECT_EQ(&s.world().store(), &s.store());
 }
 
+// The browser's benchmark: its frames really run, and a runaway count is refused first.
+TEST_F(SessionTest, FrametimeRunsItsFramesAndReportsThem) {
+    mf::app::Session s(options(), out_, err_);
+    const auto before = s.world().clock().frame_count;
+    std::ostringstream out, err;
+    ASSERT_TRUE(s.console().execute("frametime 5", out, err)) << err.str();
+    EXPECT_EQ(s.world().clock().frame_count - before, 5u);
+    const auto report = nlohmann::json::parse(out.str());
+    EXPECT_EQ(report.at("frames"), 5);
+    EXPECT_GE(report.at("max_ms").get<double>(), report.at("mean_ms").get<double>());
+    for (const char* bad : {"frametime", "frametime 0", "frametime 3601", "frametime x"})
+        EXPECT_FALSE(s.console().execute(bad, out, err)) << bad;
+    EXPECT_EQ(s.world().clock().frame_count - before, 5u);
+}
+
 TEST_F(SessionTest, TheInstalledDemoRunsWithTheSession) {
     mf::app::Session s(options(), out_, err_);
     mf::app::Session* seen = nullptr;

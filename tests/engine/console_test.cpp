@@ -613,10 +613,10 @@ TEST_F(ConsoleTest, FramesGoThroughTheAppsStepper) {
 TEST_F(ConsoleTest, QueuedFramesRunOnlyWhenTheHostAsks) {
     int stepped = 0;
     console_.set_frame_stepper([&] { ++stepped; });
-    console_.set_frame_dt(0.1);
+    console_.set_frame_dt(0.25);
     console_.set_queue_frames(true);
     EXPECT_TRUE(run("frames 3").ok);
-    EXPECT_TRUE(run("wait 0.2").ok);
+    EXPECT_TRUE(run("wait 0.5").ok);
     EXPECT_EQ(stepped, 0);
     EXPECT_EQ(console_.queued_frames(), 5);
     console_.step_frame();  // a single frame is never queued

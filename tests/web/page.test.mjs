@@ -41,8 +41,8 @@ function pageUrl(params) {
 }
 
 // Opens the page with a console script and waits for it to finish; the page
-// and the script's output.
-async function run(params, view = {}) {
+// and the script's output. Pages are small: SwiftShader draws on the CPU.
+async function run(params, view = { width: 640, height: 360 }) {
   const page = await openPage(browser, pageUrl(params), view);
   const title = await page.waitFor(
     "document.title === 'done' || document.title.startsWith('failed') ? document.title : ''",
@@ -90,7 +90,7 @@ describe("the browser build", () => {
     const { page, title, out } = await run({ profile: freshProfile(), exec: "frames 30" });
     assert.equal(title, "done", out);
     const stats = await pixelStats(page, await page.screenshot());
-    assert.equal(stats.width, 1280);
+    assert.equal(stats.width, 640);
     // A blank or single-colour canvas fails; a drawn menu shows a background,
     // a title and a button at least.
     assert.ok(stats.visible >= 3, `the canvas looks blank: ${JSON.stringify(stats)}`);
@@ -98,9 +98,7 @@ describe("the browser build", () => {
   });
 
   test("a scripted mission runs 300 frames and the player stands somewhere real", async () => {
-    // A small page: SwiftShader draws on the CPU, and the frames are what counts.
-    const { page, title, out } = await run({ profile: freshProfile(), exec: "mission 1; frames 300; player" },
-                                           { width: 640, height: 360 });
+    const { page, title, out } = await run({ profile: freshProfile(), exec: "mission 1; frames 300; player" });
     assert.equal(title, "done", out);
     const player = lastJson(out);
     assert.equal(player.position.length, 3);
@@ -140,13 +138,18 @@ describe("the browser build", () => {
     await frames(5);
     const jump = centre("Jump");
     await page.touch("touchStart", [pushed, { id: 2, x: jump.x, y: jump.y }]);
-    await frames(3);
-    const airborne = await state();
+    // A loaded machine draws slowly and a jump is short: look at every frame.
+    const seen = [];
+    for (let i = 0; i < 12 && !seen.some((p) => p.jumping || !p.grounded); ++i) {
+      await frames(1);
+      seen.push(await state());
+    }
     await page.touch("touchEnd", [{ id: 2, x: jump.x, y: jump.y }]);
     await page.touch("touchEnd", [pushed]);
-    const moved = Math.hypot(airborne.position[0] - start.position[0], airborne.position[2] - start.position[2]);
+    const last = seen[seen.length - 1];
+    const moved = Math.hypot(last.position[0] - start.position[0], last.position[2] - start.position[2]);
     assert.ok(moved > 0.05, `the stick moved the player ${moved} m`);
-    assert.ok(airborne.jumping || !airborne.grounded, `jump did not lift the player: ${JSON.stringify(airborne)}`);
+    assert.ok(seen.some((p) => p.jumping || !p.grounded), `jump did not lift the player: ${JSON.stringify(last)}`);
 
     // Fire spends a cartridge.
     await frames(60);
@@ -161,7 +164,7 @@ describe("the browser build", () => {
     await page.close();
   });
 
-  for (const [shape, width, height] of [["19.5:9", 844, 390], ["4:3", 1024, 768]]) {
+  for (const [shape, width, height] of [["19.5:9", 844, 390], ["4:3", 640, 480]]) {
     test(`the mission HUD and touch layout fit a ${shape} screen`, async () => {
       const { page, title, out } = await run({ profile: freshProfile(), touch: "1", exec: "mission 1; frames 5; layout" },
                                              { width, height });

@@ -40,6 +40,8 @@ EM_JS(void, js_page_metrics, (double* out), {
 
 EM_JS(void, js_set_title, (const char* text), { document.title = UTF8ToString(text); });
 
+EM_JS(void, js_mark_timeline, (const char* name), { performance.mark(UTF8ToString(name)); });
+
 EM_JS(void, js_show_notice, (const char* text), {
     const line = UTF8ToString(text);
     if (Module["showNotice"]) Module["showNotice"](line);
@@ -177,6 +179,8 @@ PageMetrics page_metrics() {
 void set_canvas_pixels(int width, int height) { emscripten_set_canvas_element_size("#canvas", width, height); }
 
 void set_page_title(const std::string& title) { js_set_title(title.c_str()); }
+
+void mark_timeline(const std::string& name) { js_mark_timeline(name.c_str()); }
 
 void show_notice(const std::string& text) { js_show_notice(text.c_str()); }
 

@@ -20,6 +20,8 @@ PageMetrics page_metrics();
 // Sets the canvas's drawing buffer in device pixels (its CSS size stays the page's).
 void set_canvas_pixels(int width, int height);
 void set_page_title(const std::string& title);
+// A performance.mark() on the page's timeline (read by the benchmarks).
+void mark_timeline(const std::string& name);
 // One line in the page's notice bar (storage refused, a lost GL context, ...).
 void show_notice(const std::string& text);
 // The value of ?name=... in the page's address, empty when absent.
