@@ -13,6 +13,7 @@
 namespace mf {
 
 class Collider;
+class Joint;
 class Rigidbody;
 class PhysicsWorld;
 struct BodyEntry;
@@ -105,6 +106,14 @@ struct FieldWatch {
 struct PairState {
     bool trigger = false;
     std::vector<ContactPoint> contacts;  // normal toward the first collider of the pair
+};
+
+// A joint and, while both bodies are simulated and one is dynamic, its constraint.
+struct JointEntry {
+    Handle<Joint> handle;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyEntry* a = nullptr;  // the joint's own body
+    BodyEntry* b = nullptr;  // the body it is held to
 };
 
 }  // namespace mf

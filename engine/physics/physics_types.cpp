@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/physics/joint.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
 
@@ -39,6 +40,7 @@ void register_physics_types() {
     register_type<SphereCollider>();
     register_type<CapsuleCollider>();
     register_type<MeshCollider>();
+    register_type<Joint>();
 }
 
 }  // namespace mf

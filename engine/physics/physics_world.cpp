@@ -11,6 +11,7 @@
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
 #include "engine/physics/bullet_convert.hpp"
+#include "engine/physics/joint.hpp"
 #include "engine/physics/physics_entries.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
@@ -359,6 +360,7 @@ PhysicsWorld::PhysicsWorld()
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    for (auto& [seq, j] : joints_) release_constraint(*j);
     for (auto& [seq, b] : bodies_)
         if (b->in_world) world_->removeRigidBody(b->body.get());
     for (auto& [seq, e] : colliders_)
@@ -458,12 +460,20 @@ void PhysicsWorld::add_body(Rigidbody& b) {
     slot->body->setCollisionFlags(slot->body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     slot->mass = -1;  // forces the first parameter sync
     ++structure_version_;
+    joints_dirty_ = true;
 }
 
 void PhysicsWorld::remove_body(const Rigidbody& b) {
     const auto it = bodies_.find(b.seq());
     if (it == bodies_.end()) return;
     BodyEntry& be = *it->second;
+    // A constraint never outlives a body it holds.
+    for (auto& [seq, j] : joints_) {
+        if (j->a != &be && j->b != &be) continue;
+        release_constraint(*j);
+        j->a = j->b = nullptr;
+    }
+    joints_dirty_ = true;
     for (auto& [seq, e] : colliders_) {
         if (e->body != &be) continue;
         e->body = nullptr;
@@ -473,6 +483,80 @@ void PhysicsWorld::remove_body(const Rigidbody& b) {
     if (be.in_world) world_->removeRigidBody(be.body.get());
     bodies_.erase(it);
     ++structure_version_;
+}
+
+void PhysicsWorld::add_joint(Joint& j) {
+    auto& slot = joints_[j.seq()];
+    if (slot) return;
+    slot = std::make_unique<JointEntry>();
+    slot->handle = Handle<Joint>(&j);
+    joints_dirty_ = true;
+}
+
+void PhysicsWorld::remove_joint(const Joint& j) {
+    const auto it = joints_.find(j.seq());
+    if (it == joints_.end()) return;
+    release_constraint(*it->second);
+    joints_.erase(it);
+}
+
+bool PhysicsWorld::joint_simulated(const Joint& j) const {
+    const auto it = joints_.find(j.seq());
+    return it != joints_.end() && it->second->constraint != nullptr;
+}
+
+void PhysicsWorld::release_constraint(JointEntry& j) {
+    if (!j.constraint) return;
+    world_->removeConstraint(j.constraint.get());
+    j.constraint.reset();
+}
+
+namespace {
+
+float limit_radians(float degrees, const Joint& j, const char* field) {
+    if (std::isfinite(degrees) && degrees >= 0.f && degrees <= 180.f) return degrees * 0.0174532925f;
+    const std::string where = j.object().path() + ": Joint." + field;
+    log_once("physics:joint:" + where, where + " is outside 0..180 degrees; 0 is used");
+    return 0.f;
+}
+
+}  // namespace
+
+// Constraints enter the simulation while both bodies are in it and one of
+// them is dynamic; they leave when that stops, and are built again from the
+// pose of that later moment.
+void PhysicsWorld::sync_joints() {
+    if (!joints_dirty_) return;
+    joints_dirty_ = false;
+    const auto entry_of_body = [this](const Rigidbody* rb) -> BodyEntry* {
+        if (!rb) return nullptr;
+        const auto it = bodies_.find(rb->seq());
+        return it != bodies_.end() && it->second->in_world ? it->second.get() : nullptr;
+    };
+    for (auto& [seq, jp] : joints_) {
+        JointEntry& j = *jp;
+        const Joint* joint = j.handle.get();
+        BodyEntry* a = joint ? entry_of_body(joint->own_body()) : nullptr;
+        BodyEntry* b = joint ? entry_of_body(joint->other_body()) : nullptr;
+        const bool wanted = a && b && a != b && (a->motion == Motion::dynamic || b->motion == Motion::dynamic);
+        if (j.constraint && (!wanted || a != j.a || b != j.b)) release_constraint(j);
+        j.a = a;
+        j.b = b;
+        if (!wanted || j.constraint) continue;
+        const Transform& tr = joint->object().transform();
+        const Vec3 axis = normalized(tr.transform_direction(joint->axis));
+        // Bullet twists about the frame's X axis.
+        const btQuaternion turn = length(axis) > 0 ? shortestArcQuat(btVector3(1, 0, 0), to_bt(axis))
+                                                   : btQuaternion::getIdentity();
+        const btTransform frame(turn, to_bt(tr.transform_point(joint->anchor)));
+        const btTransform in_a = a->body->getWorldTransform().inverse() * frame;
+        const btTransform in_b = b->body->getWorldTransform().inverse() * frame;
+        auto c = std::make_unique<btConeTwistConstraint>(*a->body, *b->body, in_a, in_b);
+        const float swing = limit_radians(joint->swing_limit, *joint, "swing_limit");
+        c->setLimit(swing, swing, limit_radians(joint->twist_limit, *joint, "twist_limit"));
+        world_->addConstraint(c.get(), !joint->enable_collision);
+        j.constraint = std::move(c);
+    }
 }
 
 void PhysicsWorld::detach_from_body(ColliderEntry& e) {
@@ -515,6 +599,7 @@ void PhysicsWorld::remove_subtree(SceneObject& obj) {
         for (const auto& comp : o->components()) {
             if (const auto* c = dynamic_cast<const Collider*>(comp.get())) remove_collider(*c);
             else if (const auto* b = dynamic_cast<const Rigidbody*>(comp.get())) remove_body(*b);
+            else if (const auto* j = dynamic_cast<const Joint*>(comp.get())) remove_joint(*j);
         }
     }
 }
@@ -565,6 +650,7 @@ void PhysicsWorld::sync() {
 void PhysicsWorld::sync_all() {
     for (ColliderEntry* e : collider_list_) sync_collider(*e);
     for (auto& [seq, b] : bodies_) sync_body(*b, true);
+    sync_joints();
     for (ColliderEntry* e : collider_list_)
         if (e->object && e->body) place_standalone(*e);
     watches_.clear();
@@ -589,6 +675,7 @@ void PhysicsWorld::sync_fields() {
         any = true;
     }
     for (auto& [seq, b] : bodies_) sync_body(*b, false);
+    sync_joints();
     if (!any) return;
     for (ColliderEntry* e : collider_list_)
         if (e->object && e->body) place_standalone(*e);
@@ -697,6 +784,7 @@ void PhysicsWorld::sync_body(BodyEntry& b, bool check_pose) {
                                 rb->angular_drag != b.angular_drag || rb->continuous != b.ccd || layer != b.layer;
     if (params_changed || !b.in_world) {
         if (b.in_world) world_->removeRigidBody(&body);
+        joints_dirty_ = true;
         b.motion = motion;
         b.mass = rb->mass;
         b.gravity = rb->use_gravity;

@@ -28,9 +28,11 @@ class btConvexShape;
 namespace mf {
 
 class Collider;
+class Joint;
 class Rigidbody;
 struct ColliderEntry;
 struct BodyEntry;
+struct JointEntry;
 struct PairState;
 struct FieldWatch;
 
@@ -88,6 +90,10 @@ public:
     void remove_collider(const Collider& c);
     void add_body(Rigidbody& b);
     void remove_body(const Rigidbody& b);
+    void add_joint(Joint& j);
+    void remove_joint(const Joint& j);
+    // The joint's constraint is in the simulation (both bodies there, one dynamic).
+    bool joint_simulated(const Joint& j) const;
 
     // Internal, for the Bullet callbacks.
     bool pair_allowed(const ColliderEntry& a, const ColliderEntry& b) const;
@@ -107,6 +113,8 @@ private:
     void detach_from_body(ColliderEntry& e);
     void apply_pending(BodyEntry& b, float step);
     void write_back(BodyEntry& b);
+    void sync_joints();
+    void release_constraint(JointEntry& j);
     void forget_pairs(std::uint64_t collider_key);
     void collect_pairs(std::map<std::pair<std::uint64_t, std::uint64_t>, PairState>& out) const;
     void report_pairs();
@@ -127,6 +135,8 @@ private:
     // Keyed by the component's creation sequence: iteration is creation order.
     std::map<std::uint64_t, std::unique_ptr<ColliderEntry>> colliders_;
     std::map<std::uint64_t, std::unique_ptr<BodyEntry>> bodies_;
+    std::map<std::uint64_t, std::unique_ptr<JointEntry>> joints_;
+    bool joints_dirty_ = false;  // a joint, a body or a body's motion changed since sync_joints
     std::uint64_t structure_version_ = 1;
     std::vector<ColliderEntry*> collider_list_;  // colliders_ in order, rebuilt on structure changes
     std::uint64_t list_version_ = 0;
