@@ -99,6 +99,8 @@ bool cmd_level(mf::CommandContext& c) {
     mf::SceneObject* level = build_level(c.world, *tpl, &err);
     if (!level) return c.fail(err);
     g_test_level = mf::Handle<mf::SceneObject>(level);
+    // A fresh level's spawners count the mission's enemies from none.
+    PlayerPref::Total_Enemy_Instantitale = 0;
     c.out << level->path() << "\n";
     return true;
 }

@@ -17,6 +17,7 @@
 #include "game/enemies/CharacterDamage.hpp"
 #include "game/enemies/NPCAttack.hpp"
 #include "game/enemies/NPCRegistry.hpp"
+#include "game/enemies/NPCSpawner.hpp"
 #include "game/enemies/WaypointGroup.hpp"
 #include "game/player/CameraControl.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
@@ -190,8 +191,10 @@ void AI::on_first_frame() {
 }
 
 void AI::on_destroy() {
-    // An NPC destroyed without dying leaves the lists too, so nobody targets freed memory.
+    // An NPC destroyed without dying leaves the lists too, so nobody targets
+    // freed memory and its spawner's slot frees (a wave kill, not a mission kill).
     if (NPCRegistry* reg = NPCRegistryComponent.get()) reg->UnregisterNPC(this);
+    if (NPCSpawner* spawner = NPCSpawnerComponent.get()) spawner->UnregisterSpawnedNPC(this);
 }
 
 void AI::SpawnNPC() {

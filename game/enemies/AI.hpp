@@ -30,6 +30,7 @@ class CharacterDamage;
 class FPSRigidBodyWalker;
 class NPCAttack;
 class NPCRegistry;
+class NPCSpawner;
 class PlayerWeapons;
 class WaypointGroup;
 class WeaponBehavior;
@@ -84,7 +85,7 @@ public:
     mf::Handle<mf::SceneObject> playerObj;
     mf::Handle<mf::SceneObject> NPCMgrObj;
     mf::Handle<NPCRegistry> NPCRegistryComponent;
-    mf::Handle<mf::Component> NPCSpawnerComponent;  // the spawner that made this NPC
+    mf::Handle<NPCSpawner> NPCSpawnerComponent;  // the spawner that made this NPC
     mf::Handle<FPSRigidBodyWalker> FPSWalker;
     mf::Handle<PlayerWeapons> PlayerWeaponsComponent;
     mf::Handle<WeaponBehavior> WeaponBehaviorComponent;

@@ -17,6 +17,7 @@
 #include "game/enemies/FacingtoCanera.hpp"
 #include "game/enemies/NPCAttack.hpp"
 #include "game/enemies/NPCRegistry.hpp"
+#include "game/enemies/NPCSpawner.hpp"
 #include "game/enemies/RemoveBody.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/player/FPSPlayer.hpp"
@@ -190,6 +191,7 @@ void CharacterDamage::end_fighting() {
     AI* ai = AIComponent.get();
     if (ai) {
         if (NPCRegistry* reg = ai->NPCRegistryComponent.get()) reg->UnregisterNPC(ai);
+        if (NPCSpawner* spawner = ai->NPCSpawnerComponent.get()) spawner->UnregisterSpawnedNPC(ai);
         if (mf::NavMeshAgent* a = ai->agent.get()) a->stop();
         mf::world().scheduler().stop_all(*ai);
         mf::world().scheduler().cancel(*ai, "attackeffectf");

@@ -8,6 +8,7 @@
 #include "game/enemies/LocationDamage.hpp"
 #include "game/enemies/NPCAttack.hpp"
 #include "game/enemies/NPCRegistry.hpp"
+#include "game/enemies/NPCSpawner.hpp"
 #include "game/enemies/RemoveBody.hpp"
 #include "game/enemies/WaypointGroup.hpp"
 
@@ -15,6 +16,7 @@ namespace game {
 
 void register_enemies_types() {
     mf::register_type<NPCRegistry>();
+    mf::register_type<NPCSpawner>();
     mf::register_type<WaypointGroup>();
     mf::register_type<AI>();
     mf::register_type<CharacterDamage>();

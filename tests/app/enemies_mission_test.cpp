@@ -23,7 +23,7 @@ const json* npc_named(const json& list, const std::string& name) {
 TEST_F(MissionTest, TheZombieYardStandsItsWatchAndPatrolAndAHeadShotKillCountsOnce) {
     run("mission 1; level zombie_yard; wait 1.5");
     const json placed = json::parse(run("npcs"));
-    ASSERT_EQ(placed["count"], 3);
+    ASSERT_EQ(placed["count"], 4) << "three placed and the spawner's first";
     const json* patrol = npc_named(placed, "Patrol Zombie");
     const json* watch = npc_named(placed, "Watch Zombie");
     ASSERT_TRUE(patrol && watch);
@@ -36,7 +36,7 @@ TEST_F(MissionTest, TheZombieYardStandsItsWatchAndPatrolAndAHeadShotKillCountsOn
     const std::string path = run("spawn templates/npcs/zombie.json 0 0 -10");
     mf::SceneObject* npc = world().find_path(path);
     ASSERT_NE(npc, nullptr);
-    EXPECT_EQ(json::parse(run("npcs"))["count"], 4);
+    EXPECT_EQ(json::parse(run("npcs"))["count"], 5);
 
     game::LocationDamage* head = npc->find_path("Model/Hips/Spine/Chest/Head")->get<game::LocationDamage>();
     ASSERT_NE(head, nullptr);
@@ -47,7 +47,7 @@ TEST_F(MissionTest, TheZombieYardStandsItsWatchAndPatrolAndAHeadShotKillCountsOn
     EXPECT_EQ(game::PlayerPref::KillEnemy, 1);
     EXPECT_EQ(store().get_int(keys::TotalKillsAllMissions), all_kills + 1);
     EXPECT_EQ(store().get_int(keys::TotalShot("HeadShot")), head_shots + 1);
-    EXPECT_EQ(json::parse(run("npcs"))["count"], 3);
+    EXPECT_EQ(json::parse(run("npcs"))["count"], 4);
 
     const mf::Handle<mf::SceneObject> body = npc->handle();
     run("wait 16");
