@@ -6,6 +6,7 @@
 
 #include "engine/animation/animator.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/reflect.hpp"
 #include "engine/core/world.hpp"
@@ -59,6 +60,15 @@ void AI::reflect(mf::TypeBuilder<AI>& t) {
         .field("leadPlayer", &AI::leadPlayer)
         .field("pickNextDestDist", &AI::pickNextDestDist)
         .field("vocalVol", &AI::vocalVol)
+        .field("stayFx1", &AI::stayFx1)
+        .field("stayFx2", &AI::stayFx2)
+        .field("followFx1", &AI::followFx1)
+        .field("followFx2", &AI::followFx2)
+        .field("moveToFx1", &AI::moveToFx1)
+        .field("moveToFx2", &AI::moveToFx2)
+        .field("jokeFx", &AI::jokeFx)
+        .field("jokeFx2", &AI::jokeFx2)
+        .field("jokeActivate", &AI::jokeActivate)
         .field("tauntSnds", &AI::tauntSnds)
         .field("cancelAttackTaunt", &AI::cancelAttackTaunt)
         .field("tauntDelay", &AI::tauntDelay)
@@ -86,6 +96,9 @@ void AI::reflect(mf::TypeBuilder<AI>& t) {
         .field("stepInterval", &AI::stepInterval)
         .field("curWayPoint", &AI::curWayPoint)
         .field("orderedMove", &AI::orderedMove)
+        .field("followed", &AI::followed)
+        .field("commandedTime", &AI::commandedTime)
+        .field("jokeCount", &AI::jokeCount)
         .field("attackTime", &AI::attackTime)
         .field("attackedTime", &AI::attackedTime)
         .field("attackRangeAmt", &AI::attackRangeAmt)
@@ -105,6 +118,7 @@ void AI::reflect(mf::TypeBuilder<AI>& t) {
         .method("attackeffectf", &AI::attackeffectf, mf::expose_timed | mf::expose_message)
         .method("ChangeFaction", &AI::ChangeFaction, mf::expose_message)
         .method("GoToPosition", &AI::GoToPosition, mf::expose_message)
+        .method("CommandNPC", &AI::CommandNPC, mf::expose_message)
         .routine("StandWatch", &AI::StandWatch)
         .routine("Patrol", &AI::Patrol)
         .routine("AttackTarget", &AI::AttackTarget)
@@ -122,6 +136,7 @@ void AI::on_enable() {
     startPosition = self.transform().position();
     timeout = 0;
     attackedTime = -16;
+    if (!jokeFx.empty()) jokePlaying = -2 * clip_length(jokeFx);
     collisionState = false;
 
     if (!footstepsFx) {
@@ -549,6 +564,70 @@ void AI::GoToPosition(mf::Vec3 position, bool runToPos) {
     startPosition = position;
     orderedMove = runToPos;
     cancelRotate = true;
+}
+
+void AI::CommandNPC() {
+    const float t = now_f();
+    if (factionNum == 1 && followOnUse && t - commandedTime > 0.5f) {
+        orderedMove = false;
+        cancelRotate = false;
+        commandedTime = t;
+        if (attackFinished && !turning) {
+            if (const mf::SceneObject* p = playerObj.get()) start_rotate(p->transform().position(), 10, 2, false);
+        }
+        if (followPlayer) {
+            voice_line(stayFx1, stayFx2);
+            startPosition = object().transform().position();
+            followPlayer = false;
+        } else {
+            voice_line(followFx1, followFx2);
+            followPlayer = true;
+        }
+    }
+    count_joke();
+}
+
+// A joke needs more than `jokeActivate` uses, each within 0.5 s of the last.
+void AI::count_joke() {
+    if (jokeFx.empty() || factionNum != 1 || !followOnUse) return;
+    const float t = now_f();
+    if (jokeCount == 0) talkedTime = t;
+    if (talkedTime + 0.5f <= t) {
+        jokeCount = 0;
+        return;
+    }
+    talkedTime = t;
+    if (++jokeCount <= jokeActivate) return;
+    const mf::AssetRef& joke = !jokeFx2.empty() && mf::game_rng().value01() <= 0.5f ? jokeFx2 : jokeFx;
+    if (mf::AudioSource* v = vocalFx.get(); v && PlayerPref::IsSoundOn) {
+        v->pitch = mf::game_rng().range(0.94f, 1.f);
+        v->spatial_blend = 1;
+        v->play_one_shot(joke);
+        last_line_ = joke.name;
+    }
+    jokePlaying = t;
+    jokeCount = 0;
+}
+
+bool AI::voice_line(const mf::AssetRef& first, const mf::AssetRef& second, float spatial_blend) {
+    if (first.empty() && second.empty()) return false;
+    if (!jokeFx.empty() && jokePlaying + clip_length(jokeFx) >= now_f()) return true;
+    mf::Rng& rng = mf::game_rng();
+    const bool pick_first = rng.value01() > 0.5f;
+    const mf::AssetRef& line = (pick_first && !first.empty()) || second.empty() ? first : second;
+    mf::AudioSource* v = vocalFx.get();
+    if (!v || !PlayerPref::IsSoundOn) return true;
+    v->volume = vocalVol;
+    v->pitch = rng.range(0.94f, 1.f);
+    v->spatial_blend = spatial_blend;
+    v->play_one_shot(line);
+    last_line_ = line.name;
+    return true;
+}
+
+float AI::clip_length(const mf::AssetRef& clip) const {
+    const mf::AudioSystem* audio = object().world().subsystem<mf::AudioSystem>();
+    return audio ? audio->clips().info(clip.name).length : mf::AudioClips::default_length;
 }
 
 void AI::ChangeFaction(int factionChange) {

@@ -60,6 +60,11 @@ public:
     bool leadPlayer = false;
     float pickNextDestDist = 2.5f;
     float vocalVol = 0.7f;
+    mf::AssetRef stayFx1, stayFx2;      // told to stay
+    mf::AssetRef followFx1, followFx2;  // told to follow
+    mf::AssetRef moveToFx1, moveToFx2;  // ordered to a point
+    mf::AssetRef jokeFx, jokeFx2;       // after many quick uses
+    int jokeActivate = 33;
     std::vector<mf::AssetRef> tauntSnds;
     bool cancelAttackTaunt = false;
     float tauntDelay = 2.0f;
@@ -106,6 +111,10 @@ public:
     bool countBackwards = false;
     bool orderedMove = false;
     bool cancelRotate = false, turning = false;
+    bool followed = false;  // an escort trigger's move is under way
+    float commandedTime = -16, talkedTime = 0;
+    int jokeCount = 0;
+    float jokePlaying = 0;
     float spawnTime = 0;
     float attackTime = -16;
     bool attackFinished = true;
@@ -155,6 +164,8 @@ public:
     void SetSpeed(float speed);
     void InitializeAnim();
     void GoToPosition(mf::Vec3 position, bool runToPos);
+    // The player used this NPC: a friendly follower toggles follow and stay.
+    void CommandNPC();
     void ChangeFaction(int factionChange);
 
     // The eye height aimed at on the player: a quarter of the capsule. Before
@@ -168,6 +179,14 @@ public:
     // Which decision routine is running: "StandWatch", "Patrol", "AttackTarget" or "".
     std::string state_name() const;
     bool alive() const;
+    // Stops any turn under way and starts RotateTowards (escort triggers and commands turn NPCs too).
+    void start_rotate(mf::Vec3 position, float speed, float timer, bool attacking);
+    // One of two voice lines (the first when a draw says so, else the second; a
+    // missing one gives way to the other), unless a joke is still being told;
+    // `spatial_blend` 0 plays it as if at the listener. False when it has no line.
+    bool voice_line(const mf::AssetRef& first, const mf::AssetRef& second, float spatial_blend = 1);
+    // The voice line played last (for tests and tools).
+    const std::string& last_line() const { return last_line_; }
 
 private:
     // Watch-pass steps 2 to 6 shared by StandWatch and Patrol: the handle of the
@@ -181,10 +200,12 @@ private:
     void play_anim(const char* state);
     std::string current_anim() const;
     void say(const std::vector<mf::AssetRef>& clips, float volume);
-    void start_rotate(mf::Vec3 position, float speed, float timer, bool attacking);
+    void count_joke();
+    float clip_length(const mf::AssetRef& clip) const;
 
     bool eye_height_provisional_ = false;
     bool missing_registry_logged_ = false;
+    std::string last_line_;
 };
 
 }  // namespace game

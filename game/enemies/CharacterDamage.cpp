@@ -12,7 +12,11 @@
 #include "engine/core/world.hpp"
 #include "engine/math/rng.hpp"
 #include "engine/navigation/nav_mesh_agent.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/physics/shapes.hpp"
+#include "engine/ui/minimap.hpp"
 #include "game/enemies/AI.hpp"
 #include "game/enemies/FacingtoCanera.hpp"
 #include "game/enemies/NPCAttack.hpp"
@@ -43,7 +47,16 @@ void CharacterDamage::reflect(mf::TypeBuilder<CharacterDamage>& t) {
     t.field("hitPoints", &CharacterDamage::hitPoints)
         .field("initialHitPoints", &CharacterDamage::initialHitPoints)
         .field("attackForce", &CharacterDamage::attackForce)
+        .field("onDie", &CharacterDamage::onDie)
         .field("AIComponent", &CharacterDamage::AIComponent)
+        .field("gunItem", &CharacterDamage::gunItem)
+        .field("gunObj", &CharacterDamage::gunObj)
+        .field("gunInst", &CharacterDamage::gunInst)
+        .field("deadReplacement", &CharacterDamage::deadReplacement)
+        .field("dead", &CharacterDamage::dead)
+        .field("gunStayTime", &CharacterDamage::gunStayTime)
+        .field("Hostage", &CharacterDamage::Hostage)
+        .field("MMIcon", &CharacterDamage::MMIcon)
         .field("dieSound", &CharacterDamage::dieSound)
         .field("notParent", &CharacterDamage::notParent)
         .field("removeBody", &CharacterDamage::removeBody)
@@ -89,10 +102,14 @@ void CharacterDamage::on_frame() {
     if (!ragdollActive && !ragdollState) {
         for (const auto& b : bodies)
             if (mf::Rigidbody* rb = b.get()) rb->is_kinematic = true;
+        if (mf::SceneObject* gun = gunObj.get()) gun->set_active(true);
+        if (mf::SceneObject* old = gunInst.get()) mf::destroy(old);
         ragdollState = true;
     } else if (ragdollActive && ragdollState) {
+        loosen_colliders(object().all_in_children<mf::Collider>(true));
         for (const auto& b : bodies)
             if (mf::Rigidbody* rb = b.get()) rb->is_kinematic = false;
+        drop_gun();
         ragdollState = false;
     }
 }
@@ -157,6 +174,7 @@ void CharacterDamage::ApplyDamage(float damage, mf::Vec3 attackDir, mf::Vec3 att
     setpowerbar();
     if (hitPoints > 0) return;
 
+    mf::invoke_entries(onDie, {}, object().path() + ": CharacterDamage.onDie");
     if (ai) {
         if (mf::AudioSource* v = ai->vocalFx.get()) v->stop();
     }
@@ -166,15 +184,20 @@ void CharacterDamage::ApplyDamage(float damage, mf::Vec3 attackDir, mf::Vec3 att
         Die();
     } else if (DoNotUsetRegdoll) {
         Die();
-        if (ai) {
+        if (ai && !dead) {
             if (mf::Animator* a = ai->animator.get()) {
                 // A dead NPC keeps its pose; the death clip ends the animation.
                 a->play(mf::game_rng().range(0, 100) % 2 == 1 ? "death_1" : "death_2");
             }
         }
-        hand_body_over();
+        if (!dead) hand_body_over(RemoveBodyComponent.get());
     } else if (!ragdollActive) {
         RagDollDie(hitBody, bodyForce);
+    }
+    if (mf::MinimapMarker* icon = MMIcon.get(); icon && PlayerPref::is_apply_chang) {
+        icon->hide();
+        icon->remove();
+        mf::destroy(&icon->object(), 1.0);
     }
     object().set_name("Deadbody");
 
@@ -184,7 +207,8 @@ void CharacterDamage::ApplyDamage(float damage, mf::Vec3 attackDir, mf::Vec3 att
         PlayerPref::KillEnemy += 1;
         if (GP_manager* gm = Ob_GPmanaer.get()) gm->KillEnemy();
     }
-    (void)bodyForce;
+    setpowerbar();
+    if (mf::SceneObject* hostage = Hostage.get()) mf::world().send(*hostage, "Rescue_hostage");
 }
 
 void CharacterDamage::end_fighting() {
@@ -198,6 +222,7 @@ void CharacterDamage::end_fighting() {
         // A dead NPC neither finishes its burst nor attacks again.
         if (NPCAttack* attack = ai->NPCAttackComponent.get()) {
             attack->doneShooting = true;
+            attack->hide_muzzle_flash();
             attack->set_enabled(false);
         }
     }
@@ -211,6 +236,63 @@ void CharacterDamage::Die() {
         if (mf::AudioSource* v = ai->vocalFx.get()) v->play_one_shot(dieSound);
     }
     end_fighting();
+    if (deadReplacement) replace_with_dead();
+}
+
+// The dead replacement takes the NPC's place and pose, is pushed by the hit
+// and the NPC goes.
+void CharacterDamage::replace_with_dead() {
+    mf::SceneObject& me = object();
+    mf::SceneObject* body = mf::world().instantiate(deadReplacement, me.transform().position(), me.transform().rotation());
+    if (!body) return;
+    dead = body->handle();
+    CopyTransformsRecurse(me, *body);
+    loosen_colliders(body->all_in_children<mf::Collider>(true));
+    // Gone before the push, so the cast meets the replacement, not the NPC in the same place.
+    mf::destroy(notParent && me.parent() ? me.parent() : &me);
+    push_dead(*body);
+    hand_body_over(body->get<RemoveBody>());
+}
+
+void CharacterDamage::push_dead(mf::SceneObject& body) {
+    mf::PhysicsWorld& phys = mf::physics();
+    const mf::Vec3 me = body.transform().position();
+    const bool along_shot = mf::length(attackDir2) > 0 && std::isfinite(mf::length(attackDir2));
+    mf::RaycastHit hit;
+    if (along_shot && phys.sphere_cast(attackerPos2, 0.2f, attackDir2, 750, hit, {.mask = raymask}) && hit.body &&
+        attackDir2.x != 0) {
+        hit.body->add_force(attackDir2 * 10.f, mf::ForceMode::impulse);
+        return;
+    }
+    for (mf::Rigidbody* rb : body.all_in_children<mf::Rigidbody>(true)) {
+        if (explosionCheck) {
+            // A blast at the body's own place has no direction: no push rather than a NaN one.
+            const mf::Vec3 dir = mf::normalized(me - (attackerPos2 - mf::Vec3{0.f, 2.5f, 0.f}));
+            if (mf::length(dir) > 0) rb->add_force(dir * mf::game_rng().range(4.5f, 7.5f), mf::ForceMode::impulse);
+        } else if (rb->object().name() == "Chest") {
+            const mf::Vec3 dir = mf::normalized(me - attackerPos2);
+            if (mf::length(dir) > 0) rb->add_force(dir * 10.f, mf::ForceMode::impulse);
+        }
+    }
+}
+
+void CharacterDamage::CopyTransformsRecurse(mf::SceneObject& src, mf::SceneObject& dst) {
+    dst.transform().set_position(src.transform().position());
+    dst.transform().set_rotation(src.transform().rotation());
+    for (mf::SceneObject* child : dst.children())
+        if (mf::SceneObject* from = src.child_by_name(child->name())) CopyTransformsRecurse(*from, *child);
+}
+
+void CharacterDamage::loosen_colliders(const std::vector<mf::Collider*>& parts) const {
+    mf::PhysicsWorld& phys = mf::physics();
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j) phys.set_pair_ignored(*parts[i], *parts[j], true);
+    const AI* ai = AIComponent.get();
+    const FPSRigidBodyWalker* walker = ai ? ai->FPSWalker.get() : nullptr;
+    const mf::SceneObject* player = ai ? ai->playerObj.get() : nullptr;
+    const mf::CapsuleCollider* capsule = walker ? walker->capsule.get() : nullptr;
+    if (!capsule || !player || !player->active_in_hierarchy()) return;
+    for (const mf::Collider* c : parts) phys.set_pair_ignored(*c, *capsule, true);
 }
 
 void CharacterDamage::RagDollDie(mf::Handle<mf::Rigidbody> hitBody, float bodyForce) {
@@ -226,7 +308,7 @@ void CharacterDamage::RagDollDie(mf::Handle<mf::Rigidbody> hitBody, float bodyFo
     }
     ragdollActive = true;
     mf::start(*this, "ApplyForce", ApplyForce(hitBody, bodyForce));
-    hand_body_over();
+    hand_body_over(RemoveBodyComponent.get());
 }
 
 mf::Routine CharacterDamage::ApplyForce(mf::Handle<mf::Rigidbody> body, float /*force*/) {
@@ -246,13 +328,27 @@ mf::Routine CharacterDamage::ApplyForce(mf::Handle<mf::Rigidbody> body, float /*
 }
 
 // The body's removal clock starts now, or never when the body is to stay.
-void CharacterDamage::hand_body_over() {
-    RemoveBody* rb = RemoveBodyComponent.get();
-    if (!rb) return;
-    if (removeBody) rb->bodyStayTime = bodyStayTime;
-    rb->set_enabled(removeBody);
+void CharacterDamage::hand_body_over(RemoveBody* remover) {
+    if (!remover) return;
+    if (removeBody) remover->bodyStayTime = bodyStayTime;
+    remover->set_enabled(removeBody);
 }
 
+// The NPC falls: the parts come loose from the animation and from each other,
+// and its gun drops as a pickup.
+void CharacterDamage::drop_gun() {
+    mf::SceneObject* gun = gunObj.get();
+    if (!gun) return;
+    gun->set_active(false);
+    if (!gunItem) return;
+    const mf::Transform& at = gun->transform();
+    const mf::Quat turn = at.rotation() * mf::quat_from_euler({0.f, 180.f, 180.f});
+    mf::SceneObject* pickup = mf::world().instantiate(gunItem, at.position() + object().transform().forward() * 0.35f, turn);
+    if (!pickup) return;
+    gunInst = pickup->handle();
+    // The pickup's own removal comes with the pickups; until then it simply goes after its stay.
+    if (gunStayTime > 0) mf::destroy(pickup, gunStayTime);
+}
 void CharacterDamage::SetRagdollAnimation() {
     if (IsUseRandomAnimation) DoNotUsetRegdoll = false;
 }

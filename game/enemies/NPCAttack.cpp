@@ -1,4 +1,4 @@
-// NPCAttack: the blow or shot of an attack, its damage and its bursts.
+// NPCAttack: the blow or shot of an attack, its damage, effects and bursts.
 #include "game/enemies/NPCAttack.hpp"
 
 #include "engine/audio/audio_source.hpp"
@@ -9,14 +9,17 @@
 #include "engine/physics/physics_types.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/render/camera.hpp"
 #include "game/enemies/AI.hpp"
 #include "game/enemies/CharacterDamage.hpp"
 #include "game/enemies/LocationDamage.hpp"
 #include "game/enemies/sight.hpp"
+#include "game/player/CameraControl.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
 #include "game/player/LeanColliderDamage.hpp"
 #include "game/profile/PlayerPref.hpp"
+#include "game/weapons/WeaponEffects.hpp"
 
 namespace game {
 
@@ -34,6 +37,7 @@ void NPCAttack::reflect(mf::TypeBuilder<NPCAttack>& t) {
         .field("force", &NPCAttack::force)
         .field("damage", &NPCAttack::damage)
         .field("isMeleeAttack", &NPCAttack::isMeleeAttack)
+        .field("muzzleFlash", &NPCAttack::muzzleFlash)
         .field("firesnd", &NPCAttack::firesnd)
         .field("fireFxRandPitch", &NPCAttack::fireFxRandPitch)
         .field("shootStartTime", &NPCAttack::shootStartTime)
@@ -46,6 +50,36 @@ void NPCAttack::reflect(mf::TypeBuilder<NPCAttack>& t) {
 void NPCAttack::on_enable() {
     AIComponent = object().get<AI>();
     shootStartTime = -2 * fireRate;
+    if (const mf::Camera* cam = mf::main_camera(mf::world())) {
+        if (const CameraControl* control = cam->object().get<CameraControl>()) playerObj = control->playerObj;
+    }
+    if (mf::SceneObject* p = playerObj.get()) {
+        FPSWalker = p->get<FPSRigidBodyWalker>();
+        if (const FPSPlayer* fps = p->get<FPSPlayer>()) {
+            WeaponEffectsComponent = fps->WeaponEffectsComponent;
+            if (!WeaponEffectsComponent && fps->weaponObj) WeaponEffectsComponent = fps->weaponObj->get<WeaponEffects>();
+        }
+    }
+    hide_muzzle_flash();
+}
+
+void NPCAttack::hide_muzzle_flash() {
+    if (mf::SceneObject* flash = muzzleFlash.get()) flash->set_active(false);
+    mFlashState = false;
+}
+
+// The flash shows during the first third of the fire interval after a shot.
+void NPCAttack::on_after_frame() {
+    mf::SceneObject* flash = muzzleFlash.get();
+    if (!flash) return;
+    if (now_f() - shootStartTime < 0.33f * fireRate) {
+        if (mFlashState) {
+            flash->set_active(true);
+            mFlashState = false;
+        }
+    } else if (flash->active_self()) {
+        flash->set_active(false);
+    }
 }
 
 bool NPCAttack::target_fightable() const {
@@ -125,6 +159,10 @@ void NPCAttack::FireOneShot() {
         damageAmt = mf::game_rng().range(damage, damage + 0.5f);
         if (o) {
             const int layer = o->layer();
+            if (layer != mf::layer::player && layer != mf::layer::player_lean) {
+                if (WeaponEffects* fx = WeaponEffectsComponent.get())
+                    fx->ImpactEffects(hit.collider, hit.point, true, isMeleeAttack, hit.normal);
+            }
             if (layer == mf::layer::player || layer == mf::layer::player_lean) {
                 if (FPSPlayer* p = o->get<FPSPlayer>()) p->ApplyDamage(damageAmt, self.handle(), isMeleeAttack);
                 if (LeanColliderDamage* l = o->get<LeanColliderDamage>()) l->ApplyDamage(damageAmt);
@@ -143,6 +181,9 @@ void NPCAttack::FireOneShot() {
         }
     }
     ++shotsFired;
+    ++shots_total_;
+    mFlashState = true;
+    set_enabled(true);
 }
 
 }  // namespace game

@@ -21,6 +21,7 @@ void NPCRegistry::reflect(mf::TypeBuilder<NPCRegistry>& t) {
         .field("NpcDist", &NPCRegistry::NpcDist)
         .field("playerDist", &NPCRegistry::playerDist)
         .field("playerDistMod", &NPCRegistry::playerDistMod);
+    t.method("MoveFolowingNpcs", &NPCRegistry::MoveFolowingNpcs, mf::expose_message);
 }
 
 // The player is the one the main camera follows.
@@ -49,6 +50,18 @@ void NPCRegistry::UnregisterNPC(const AI* NpcAI) {
 
 void NPCRegistry::prune() {
     std::erase_if(Npcs, [](const mf::Handle<AI>& h) { return !h; });
+}
+
+void NPCRegistry::MoveFolowingNpcs(mf::Vec3 position) {
+    prune();
+    bool answered = false;
+    for (const mf::Handle<AI>& h : Npcs) {
+        AI* npc = h.get();
+        if (!npc || npc->leadPlayer || npc->factionNum != 1 || !(npc->followPlayer || npc->orderedMove)) continue;
+        npc->GoToPosition(position, true);
+        npc->followPlayer = false;
+        if (!answered) answered = npc->voice_line(npc->moveToFx1, npc->moveToFx2, 0);
+    }
 }
 
 bool NPCRegistry::targets_faction(int myFaction, int other) {

@@ -35,6 +35,9 @@ public:
     // Writes the nearest enemy of `NpcAIcomponent` within `distance` into it;
     // leaves its target alone when there is none.
     void FindClosestTarget(mf::SceneObject* NPC, AI& NpcAIcomponent, mf::Vec3 myPos, float distance, int myFaction);
+    // The player's order to a point: friendly followers (and those on an
+    // ordered move) run there; the first with a line answers.
+    void MoveFolowingNpcs(mf::Vec3 position);
     // Whether an NPC of `myFaction` fights NPCs of `other`.
     static bool targets_faction(int myFaction, int other);
     // Drops entries whose NPC is gone.

@@ -4,8 +4,10 @@
 #include "engine/core/reflect.hpp"
 #include "game/enemies/AI.hpp"
 #include "game/enemies/CharacterDamage.hpp"
+#include "game/enemies/EnemyDeath.hpp"
 #include "game/enemies/FacingtoCanera.hpp"
 #include "game/enemies/LocationDamage.hpp"
+#include "game/enemies/MoveTrigger.hpp"
 #include "game/enemies/NPCAttack.hpp"
 #include "game/enemies/NPCRegistry.hpp"
 #include "game/enemies/NPCSpawner.hpp"
@@ -24,6 +26,8 @@ void register_enemies_types() {
     mf::register_type<RemoveBody>();
     mf::register_type<NPCAttack>();
     mf::register_type<FacingtoCanera>();
+    mf::register_type<EnemyDeath>();
+    mf::register_type<MoveTrigger>();
 }
 
 }  // namespace game

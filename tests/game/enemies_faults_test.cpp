@@ -121,7 +121,10 @@ TEST(NpcFaults, ACorpseNeitherAttacksNorStaysATarget) {
         ai.factionNum = 1;
         ai.standWatch = true;
     });
-    AI& z = yard.spawn({0, 0, 16}, 180, watch_post);
+    AI& z = yard.spawn({0, 0, 16}, 180, [](AI& ai) {
+        watch_post(ai);
+        EnemyYard::die_by_animation(ai);
+    });
     yard.step(1.8);
     ASSERT_EQ(ally.target.get(), &z.object());
     game::NPCAttack& attack = z.NPCAttackComponent.ref();
@@ -202,7 +205,8 @@ TEST(NpcFaults, ARagdollDeathWithoutADirectionStaysFinite) {
         yard.rig().teleport({0, 1, -28});
         AI& z = yard.spawn({0, 0, 10}, 0, [](AI& ai) {
             ai.standWatch = true;
-            ai.object().get<game::CharacterDamage>()->DoNotUsetRegdoll = false;
+            EnemyYard::damage_of(ai).IsUseRandomAnimation = false;
+            EnemyYard::damage_of(ai).DoNotUsetRegdoll = false;
         });
         yard.step(0.2);
         game::CharacterDamage& body = EnemyYard::damage_of(z);

@@ -204,7 +204,10 @@ TEST(NpcDamage, BodyPartsScaleThePlayersDamage) {
 TEST(NpcDamage, AKillCountsOnceAndTheBodyGoesAfterItsStayTime) {
     EnemyYard yard;
     yard.rig().teleport({0, 1, -28});
-    AI& z = yard.spawn({0, 0, 10}, 180, watch_post);
+    AI& z = yard.spawn({0, 0, 10}, 180, [](AI& ai) {
+        watch_post(ai);
+        EnemyYard::die_by_animation(ai);
+    });
     yard.step(0.2);
     game::NPCRegistry& reg = *mf::find("NPC Manager")->get<game::NPCRegistry>();
     ASSERT_EQ(reg.Npcs.size(), 1u);

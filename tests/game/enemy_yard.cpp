@@ -30,13 +30,14 @@ EnemyYard::EnemyYard(Options options) : rig_(PlayerRig::Options{options.fixture,
     rig_.frames(1);
 }
 
-game::AI& EnemyYard::spawn(mf::Vec3 pos, float yaw, const std::function<void(game::AI&)>& configure) {
+game::AI& EnemyYard::spawn(mf::Vec3 pos, float yaw, const std::function<void(game::AI&)>& configure,
+                           const std::string& tpl_path) {
     mf::World& w = world();
     // Built under an inactive holder so nothing starts before the test's settings.
     mf::SceneObject& holder = w.create_object("NPC Holder");
     holder.set_active(false);
     std::string error;
-    const auto tpl = w.templates().load("templates/npcs/zombie.json", &error);
+    const auto tpl = w.templates().load(tpl_path, &error);
     EXPECT_TRUE(tpl) << error;
     mf::SceneObject* npc = w.instantiate(*tpl, pos, mf::quat_from_euler({0, yaw, 0}), &holder);
     game::AI* ai = npc->get<game::AI>();
@@ -60,6 +61,12 @@ game::WeaponBehavior& EnemyYard::weapon() { return *world().find("Gun")->get<gam
 void EnemyYard::fire() { weapon().shootStartTime = static_cast<float>(mf::now()); }
 
 game::CharacterDamage& EnemyYard::damage_of(game::AI& ai) { return *ai.object().get<game::CharacterDamage>(); }
+
+void EnemyYard::die_by_animation(game::AI& ai) {
+    game::CharacterDamage& d = damage_of(ai);
+    d.IsUseRandomAnimation = false;
+    d.DoNotUsetRegdoll = true;
+}
 
 std::vector<game::LocationDamage*> EnemyYard::parts_of(game::AI& ai) {
     return ai.object().all_in_children<game::LocationDamage>(true);

@@ -34,8 +34,10 @@ public:
     PlayerRig& rig() { return rig_; }
     mf::World& world() { return rig_.world(); }
 
-    // A regular zombie at `pos` turned `yaw` degrees; `configure` runs before it is enabled.
-    game::AI& spawn(mf::Vec3 pos, float yaw = 0, const std::function<void(game::AI&)>& configure = {});
+    // A regular zombie (or the NPC of `tpl`) at `pos` turned `yaw` degrees;
+    // `configure` runs before it is enabled.
+    game::AI& spawn(mf::Vec3 pos, float yaw = 0, const std::function<void(game::AI&)>& configure = {},
+                    const std::string& tpl = "templates/npcs/zombie.json");
     // A patrol route of empty waypoints under one WaypointGroup.
     mf::SceneObject& route(const std::vector<mf::Vec3>& points);
 
@@ -46,6 +48,8 @@ public:
     void step(double seconds) { rig_.step(seconds); }
 
     static game::CharacterDamage& damage_of(game::AI& ai);
+    // The NPC dies by its death animation, not at random (call before it is enabled).
+    static void die_by_animation(game::AI& ai);
     static std::vector<game::LocationDamage*> parts_of(game::AI& ai);
     static game::LocationDamage& part(game::AI& ai, const std::string& name);
 
