@@ -122,8 +122,11 @@ TEST(NpcAttack, ARangedAttackFiresItsBurst) {
             EXPECT_GE(static_cast<int>(a.size()), c.least);
             EXPECT_LE(static_cast<int>(a.size()), c.most);
             for (std::size_t i = 1; i < a.size(); ++i) EXPECT_GE(a[i].time - a[i - 1].time, attack.fireRate - 1e-6);
-            for (const Shot& s : a)
-                if (s.damage > 0) EXPECT_TRUE(s.damage >= 5 && s.damage <= 5.5f) << s.damage;
+            for (const Shot& s : a) {
+                if (s.damage > 0) {
+                    EXPECT_TRUE(s.damage >= 5 && s.damage <= 5.5f) << s.damage;
+                }
+            }
         }
         int hits = 0;
         for (const Shot& s : shots) hits += s.damage > 0;
