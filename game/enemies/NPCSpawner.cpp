@@ -9,6 +9,7 @@
 #include "engine/render/camera.hpp"
 #include "game/enemies/AI.hpp"
 #include "game/enemies/WaypointGroup.hpp"
+#include "game/mission/leveleditor.hpp"
 #include "game/player/CameraControl.hpp"
 #include "game/profile/PlayerPref.hpp"
 
@@ -42,10 +43,14 @@ void NPCSpawner::on_first_frame() {
     if (const mf::Camera* cam = mf::main_camera(mf::world())) {
         if (const CameraControl* control = cam->object().get<CameraControl>()) playerObj = control->playerObj;
     }
-    // A boss level keeps its last enemy for the boss, which the level brings in itself.
+    // The level's own data first (a scene may hold more than one level), else the scene's.
     const mf::SceneObject* level = &object();
     while (level->parent()) level = level->parent();
-    boss_level_ = level->child_by_name("FinalZombie") != nullptr;
+    const leveleditor* editor = level->get<leveleditor>();
+    if (!editor) editor = mf::world().find_first<leveleditor>();
+    has_level_ = editor != nullptr;
+    // A boss level keeps its last enemy for the boss, which the level brings in itself.
+    boss_level_ = editor && editor->bosslevel;
 }
 
 void NPCSpawner::on_frame() {
@@ -61,6 +66,11 @@ bool NPCSpawner::mission_allows_more() const {
 }
 
 void NPCSpawner::Spawn(const mf::TemplateRef& NpcTemplate) {
+    if (!has_level_) {
+        mf::log_game_once("NPCSpawner.level", object().path() + ": NPCSpawner: the scene has no leveleditor to count "
+                                                                "the mission's enemies; nothing spawns");
+        return;
+    }
     if (!NpcTemplate || !mission_allows_more()) return;
     mf::World& w = mf::world();
     // Built asleep, so the NPC starts only once it is configured, whatever its template says.

@@ -2,7 +2,7 @@
 // NPCSpawner: creates NPCs from a template at its own place, keeping at most
 // `maxActiveNpcs` of them alive, one at most every `spawnDelay` seconds,
 // until `NpcsToSpawn` when spawning is limited and never past the mission's
-// enemy count. Each NPC it made that dies, or is destroyed without dying,
+// enemy count (which a level's leveleditor sets; without one nothing spawns). Each NPC it made that dies, or is destroyed without dying,
 // frees its slot and counts toward the wave in progress.
 #include <vector>
 
@@ -65,6 +65,7 @@ private:
     bool mission_allows_more() const;
 
     mf::Handle<mf::SceneObject> playerObj;
+    bool has_level_ = false;
     bool boss_level_ = false;
     int npcs_gone_ = 0;
 };

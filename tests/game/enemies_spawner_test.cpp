@@ -11,6 +11,7 @@
 #include "game/enemies/CharacterDamage.hpp"
 #include "game/enemies/NPCSpawner.hpp"
 #include "game/enemies/WaypointGroup.hpp"
+#include "game/mission/leveleditor.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "enemy_yard.hpp"
 
@@ -35,10 +36,11 @@ protected:
     SpawnerTest() {
         mf::register_type<WaveTally>();
         yard.rig().teleport({0, 1, -28});  // out of hearing and sight of the spawn point
+        level.add_component<game::leveleditor>();
     }
 
-    NPCSpawner& spawner(mf::Vec3 at, mf::SceneObject* parent = nullptr) {
-        mf::SceneObject& o = yard.world().create_object("Spawner", parent);
+    NPCSpawner& spawner(mf::Vec3 at) {
+        mf::SceneObject& o = yard.world().create_object("Spawner", &level);
         o.transform().set_position(at);
         NPCSpawner* s = o.add_component<NPCSpawner>();
         std::string error;
@@ -52,6 +54,7 @@ protected:
     static void kill(AI& ai) { EnemyYard::damage_of(ai).ApplyDamage(500, {0, 0, 1}, {0, 1, 0}, {}, true, false); }
 
     EnemyYard yard;
+    mf::SceneObject& level = yard.world().create_object("Level");
 };
 
 // At most three alive, one per delay, and nothing past the total; a death and
@@ -95,20 +98,22 @@ TEST_F(SpawnerTest, KeepsAtMostThreeAliveStopsAtItsTotalAndFreesSlots) {
 }
 
 // All spawners together stop at the mission's enemy count, one short on a
-// level that keeps its last enemy for the boss; a pause holds them.
+// level that keeps its last enemy for the boss; a scene without level data
+// spawns nothing.
 TEST_F(SpawnerTest, TheMissionsEnemyCountCapsEverySpawner) {
     struct Case {
         const char* name;
-        bool boss_level;
+        bool has_level, boss_level;
         int created;
     };
-    for (const Case& c : {Case{"plain level", false, 4}, Case{"boss level", true, 3}}) {
+    for (const Case& c : {Case{"plain level", true, false, 4}, Case{"boss level", true, true, 3},
+                          Case{"no level data", false, false, 0}}) {
         SCOPED_TRACE(c.name);
         EnemyYard yard2;
         yard2.rig().teleport({0, 1, -28});
         PlayerPref::TotalEnemy = 4;
         mf::SceneObject& level = yard2.world().create_object("Level");
-        if (c.boss_level) yard2.world().create_object("FinalZombie", &level).set_active(false);
+        if (c.has_level) level.add_component<game::leveleditor>()->bosslevel = c.boss_level;
         std::string error;
         const auto tpl = yard2.world().templates().load("templates/npcs/zombie.json", &error);
         for (const float x : {-8.f, 8.f}) {
