@@ -153,6 +153,7 @@ def main():
                "stayFx1": "ally_stay_1", "stayFx2": "ally_stay_2", "followFx1": "ally_follow_1",
                "followFx2": "ally_follow_2", "moveToFx1": "ally_move_1", "moveToFx2": "ally_move_2"})
     ranged(ally, 8, "gunshot_rifle")
+    comp(child(ally["root"], "MapIcon"), "MinimapMarker")["color"] = [0.2, 0.5, 1, 1]
     damage = comp(ally["root"], "CharacterDamage")
     damage.pop("IsUseRandomAnimation", None)
     damage.update({"hitPoints": 150, "DoNotUsetRegdoll": True, "deadReplacement": "templates/npcs/ally_ragdoll.json"})
