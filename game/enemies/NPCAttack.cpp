@@ -142,6 +142,10 @@ void NPCAttack::FireOneShot() {
     }
     rayOrigin = me + ai->upVec * ai->eyeHeight;
     targetDir = mf::normalized(targetPos - rayOrigin);
+    if (const mf::SceneObject* flash = muzzleFlash.get()) {
+        if (WeaponEffects* fx = WeaponEffectsComponent.get())
+            fx->BulletTracers(targetDir, flash->transform().position(), -3, 0, false);
+    }
     hitObject = false;
     const float reach = mf::distance(rayOrigin, targetPos);
     mf::RaycastHit hit;
