@@ -817,9 +817,19 @@ void GlRenderer::Impl::draw_overlays(RenderState& rs) {
 void GlRenderer::Impl::draw_text(const Text& text, Rect box, float scale) {
     if (!font.loaded() || text.text.empty()) return;
     const float size = static_cast<float>(text.font_size) * scale;
-    for (const GlyphQuad& q : font.layout(text.text, size, text.alignment, box, text.wrap))
-        sprites.rect(q.screen.min, q.screen.max, q.uv_min, q.uv_max, text.color, font_texture.get(),
-                     gl::SpriteMode::glyph);
+    const std::vector<GlyphQuad> glyphs = font.layout(text.text, size, text.alignment, box, text.wrap);
+    // Light text gets a soft dark drop shadow (down and right; y is up) first, so the HUD's white counts
+    // still read over snow, sky and muzzle flashes.
+    const Color& c = text.color;
+    if (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b > 0.6f && c.a > 0.f) {
+        const float d = std::max(1.f, std::round(size * 0.05f));
+        const Color shade{0.f, 0.f, 0.f, 0.6f * c.a};
+        for (const GlyphQuad& q : glyphs)
+            sprites.rect(q.screen.min + Vec2(d, -d), q.screen.max + Vec2(d, -d), q.uv_min, q.uv_max, shade,
+                         font_texture.get(), gl::SpriteMode::glyph);
+    }
+    for (const GlyphQuad& q : glyphs)
+        sprites.rect(q.screen.min, q.screen.max, q.uv_min, q.uv_max, c, font_texture.get(), gl::SpriteMode::glyph);
 }
 
 // Plain colour comes from the glyph atlas' white corner, so panels and the
