@@ -296,6 +296,7 @@ SceneObject& World::create_object(std::string name, SceneObject* parent) {
     if (parent) {
         obj.parent_ = parent;
         parent->children_.push_back(&obj);
+        obj.transform_.world_changed();
     } else {
         roots_.push_back(&obj);
     }
@@ -388,6 +389,7 @@ void World::reparent(SceneObject& obj, SceneObject* parent) {
     }
     obj.parent_ = parent;
     note_scene_change();
+    obj.transform_.world_changed();
     if (parent) {
         parent->children_.push_back(&obj);
     } else {
@@ -466,6 +468,7 @@ void World::destroy_now(SceneObject& obj) {
             roots_.erase(o);
         }
         o->parent_ = nullptr;
+        o->transform_.world_changed();
     }
     for (SceneObject* o : objs) {
         for (auto& c : o->components_) {

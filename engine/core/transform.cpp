@@ -35,31 +35,52 @@ Mat4 Transform::local_matrix() const {
     return glm::scale(m, local_scale_);
 }
 
-Mat4 Transform::world_matrix() const {
+void Transform::world_changed() {
+    world_revision_ = scene_revision();
+    if (!world_valid_) return;  // the subtree is stale already
+    world_valid_ = false;
+    for (SceneObject* child : owner_.children()) child->transform().world_changed();
+}
+
+void Transform::compose_world() const {
     const SceneObject* p = owner_.parent();
-    return p ? p->transform().world_matrix() * local_matrix() : local_matrix();
+    if (p) {
+        const Transform& pt = p->transform();
+        pt.refresh_world();
+        world_matrix_ = pt.world_matrix_ * local_matrix();
+        world_rotation_ = pt.world_rotation_ * local_rotation_;
+        world_scale_ = pt.world_scale_ * local_scale_;
+    } else {
+        world_matrix_ = local_matrix();
+        world_rotation_ = local_rotation_;
+        world_scale_ = local_scale_;
+    }
+    world_valid_ = true;
+}
+
+Mat4 Transform::world_matrix() const {
+    refresh_world();
+    return world_matrix_;
 }
 
 Vec3 Transform::position() const {
-    const SceneObject* p = owner_.parent();
-    return p ? p->transform().transform_point(local_position_) : local_position_;
+    refresh_world();
+    return Vec3(world_matrix_[3]);
 }
 
 Quat Transform::rotation() const {
-    const SceneObject* p = owner_.parent();
-    return p ? p->transform().rotation() * local_rotation_ : local_rotation_;
+    refresh_world();
+    return world_rotation_;
 }
 
 Vec3 Transform::lossy_scale() const {
-    const SceneObject* p = owner_.parent();
-    return p ? p->transform().lossy_scale() * local_scale_ : local_scale_;
+    refresh_world();
+    return world_scale_;
 }
 
 Vec3 Transform::transform_point(Vec3 p) const {
-    // Scale, rotate, translate, then the parent's transform.
-    const Vec3 local = local_position_ + rotate(local_rotation_, p * local_scale_);
-    const SceneObject* parent = owner_.parent();
-    return parent ? parent->transform().transform_point(local) : local;
+    refresh_world();
+    return Vec3(world_matrix_ * Vec4(p, 1.f));
 }
 
 Vec3 Transform::inverse_transform_point(Vec3 p) const {

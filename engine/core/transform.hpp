@@ -1,6 +1,8 @@
 #pragma once
 // Position, rotation and scale of a scene object relative to its parent.
-// World values are composed from the parent chain on demand.
+// World values are composed from the parent chain on demand and cached: a
+// write or a reparent marks the object and everything below it stale, and
+// the next read composes from the parent's (cached) values, one step a level.
 #include <cstdint>
 
 #include "engine/math/math.hpp"
@@ -19,7 +21,7 @@ void note_scene_change();
 
 class Transform {
 public:
-    explicit Transform(SceneObject& owner) : owner_(owner) {}
+    explicit Transform(SceneObject& owner) : owner_(owner), world_revision_(scene_revision()) {}
 
     Vec3 local_position() const { return local_position_; }
     Quat local_rotation() const { return local_rotation_; }
@@ -56,18 +58,41 @@ public:
 
     // Bumped by every write; physics uses it to teleport bodies that were moved by code.
     std::uint32_t version() const { return version_; }
+    // The scene revision at which this object's world pose last changed: its
+    // own write, an ancestor's, or a new parent. Comparing it is how caches
+    // of world poses (physics) learn that an object moved, in O(1).
+    std::uint64_t world_revision() const {
+        refresh_world();
+        return world_revision_;
+    }
+
+    // Marks the world values of this object and its descendants stale (a
+    // write here or a new parent); SceneObject calls it on reparenting.
+    void world_changed();
 
 private:
     void touched() {
         ++version_;
         note_scene_change();
+        world_changed();
     }
+    void refresh_world() const {
+        if (!world_valid_) compose_world();
+    }
+    void compose_world() const;
 
     SceneObject& owner_;
     Vec3 local_position_{0.f};
     Quat local_rotation_{1.f, 0.f, 0.f, 0.f};
     Vec3 local_scale_{1.f};
     std::uint32_t version_ = 0;
+    // World cache. Invariant: a valid entry's parent is valid, so a stale
+    // object's whole subtree is stale and marking can stop there.
+    mutable Mat4 world_matrix_{1.f};
+    mutable Quat world_rotation_{1.f, 0.f, 0.f, 0.f};
+    mutable Vec3 world_scale_{1.f};
+    mutable bool world_valid_ = false;
+    std::uint64_t world_revision_ = 0;
 };
 
 }  // namespace mf

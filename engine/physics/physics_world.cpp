@@ -27,17 +27,9 @@ std::pair<std::uint64_t, std::uint64_t> ordered(std::uint64_t a, std::uint64_t b
 }
 
 // Changes whenever this object or an ancestor is written or reparented.
-std::uint64_t chain_signature(const SceneObject& obj) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](std::uint64_t v) {
-        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    };
-    for (const SceneObject* o = &obj; o; o = o->parent()) {
-        mix(reinterpret_cast<std::uintptr_t>(o));
-        mix(o->transform().version());
-    }
-    return h;
-}
+// Changes whenever the object's world pose may have: its own write, an
+// ancestor's, or a new parent.
+std::uint64_t chain_signature(const SceneObject& obj) { return obj.transform().world_revision(); }
 
 Vec3 abs3(Vec3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
 
@@ -265,6 +257,11 @@ bool nearly_same(const btTransform& a, const btTransform& b) {
 
 ObjectTag* tag_of(const btCollisionObject* o) { return o ? static_cast<ObjectTag*>(o->getUserPointer()) : nullptr; }
 
+// Pairs that can never touch get no narrowphase at all: static against
+// static, a body against itself, and solids where neither side is dynamic
+// (kinematic body parts of a crowd against each other and the ground); only
+// triggers meet those. The motion and trigger flags asked here only change
+// by taking the object out of the world and adding it again, which asks anew.
 struct BroadphaseFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const ObjectTag* a = tag_of(static_cast<const btCollisionObject*>(p0->m_clientObject));
@@ -273,7 +270,10 @@ struct BroadphaseFilter final : btOverlapFilterCallback {
         const BodyEntry* ba = a->body ? a->body : a->collider->body;
         const BodyEntry* bb = b->body ? b->body : b->collider->body;
         if (!ba && !bb) return false;  // static against static never meets
-        return ba != bb;
+        if (ba == bb) return false;
+        const bool trigger = (a->collider && a->collider->trigger) || (b->collider && b->collider->trigger);
+        const bool dynamic = (ba && ba->motion == Motion::dynamic) || (bb && bb->motion == Motion::dynamic);
+        return trigger || dynamic;
     }
 };
 
@@ -636,6 +636,8 @@ void PhysicsWorld::sync() {
     if (list_version_ != structure_version_) {
         collider_list_.clear();
         for (auto& [seq, e] : colliders_) collider_list_.push_back(e.get());
+        body_list_.clear();
+        for (auto& [seq, b] : bodies_) body_list_.push_back(b.get());
         list_version_ = structure_version_;
     }
     const std::uint64_t revision = scene_revision();
@@ -649,7 +651,7 @@ void PhysicsWorld::sync() {
 
 void PhysicsWorld::sync_all() {
     for (ColliderEntry* e : collider_list_) sync_collider(*e);
-    for (auto& [seq, b] : bodies_) sync_body(*b, true);
+    for (BodyEntry* b : body_list_) sync_body(*b, true);
     sync_joints();
     for (ColliderEntry* e : collider_list_)
         if (e->object && e->body) place_standalone(*e);
@@ -674,7 +676,7 @@ void PhysicsWorld::sync_fields() {
         w.fields = written_fields(*w.collider, w.kind, w.primitive);
         any = true;
     }
-    for (auto& [seq, b] : bodies_) sync_body(*b, false);
+    for (BodyEntry* b : body_list_) sync_body(*b, false);
     sync_joints();
     if (!any) return;
     for (ColliderEntry* e : collider_list_)
@@ -891,9 +893,9 @@ void PhysicsWorld::physics_step(World& w) {
     if (!(step > 0)) return;
     discover_level_geometry(w);
     sync();
-    for (auto& [seq, b] : bodies_) apply_pending(*b, step);
+    for (BodyEntry* b : body_list_) apply_pending(*b, step);
     world_->stepSimulation(step, 0, step);
-    for (auto& [seq, b] : bodies_) write_back(*b);
+    for (BodyEntry* b : body_list_) write_back(*b);
     report_pairs();
 }
 

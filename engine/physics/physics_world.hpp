@@ -139,6 +139,7 @@ private:
     bool joints_dirty_ = false;  // a joint, a body or a body's motion changed since sync_joints
     std::uint64_t structure_version_ = 1;
     std::vector<ColliderEntry*> collider_list_;  // colliders_ in order, rebuilt on structure changes
+    std::vector<BodyEntry*> body_list_;          // bodies_ likewise: walked every sync and step
     std::uint64_t list_version_ = 0;
     // The scene revision and structure version the last sync saw.
     std::uint64_t synced_revision_ = 0;

@@ -8,6 +8,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
 #include "game/enemies/AI.hpp"
+#include "game/enemies/sight.hpp"
 #include "game/player/CameraControl.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
 
@@ -75,6 +76,8 @@ bool NPCRegistry::targets_faction(int myFaction, int other) {
 
 void NPCRegistry::FindClosestTarget(mf::SceneObject* /*NPC*/, AI& NpcAIcomponent, mf::Vec3 myPos, float distance,
                                     int myFaction) {
+    const PerceptionTimer timed;
+    ++perception_tally().target_queries;
     find_player();
     prune();
     const mf::SceneObject* player = playerObj.get();

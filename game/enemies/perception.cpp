@@ -20,7 +20,14 @@ float now_f() { return static_cast<float>(mf::now()); }
 
 }  // namespace
 
+PerceptionTally& perception_tally() {
+    static PerceptionTally tally;
+    return tally;
+}
+
 void AI::CanSeeTarget() {
+    const PerceptionTimer timed;
+    ++perception_tally().passes;
     const float t = now_f();
     if (t < spawnTime + 1) return;
 
@@ -92,6 +99,7 @@ void AI::CanSeeTarget() {
         targetVisible = false;
         return;
     }
+    ++perception_tally().rays;
     const std::vector<mf::RaycastHit> hits = sight_hits(from, targetDirection, targetDistance, searchMask);
     sightBlocked = false;
 

@@ -252,6 +252,45 @@ TEST_F(Hierarchy, ChildSearchesArePreOrderAndSkipInactiveUnlessAsked) {
               (std::vector<std::string>{"B", "Deep", "OuterCopy", "OuterKid", "Inner", "InnerKid", "Leaf"}));
 }
 
+// World values are cached; every change above an object reaches it on the next read.
+TEST_F(Hierarchy, WorldValuesFollowEveryChangeAboveOnceCached) {
+    SceneObject& top = w->create_object("Top");
+    SceneObject& mid = w->create_object("Mid", &top);
+    SceneObject& leaf = w->create_object("Leaf", &mid);
+    SceneObject& other = w->create_object("Other");
+    mid.transform().set_local_position({1, 0, 0});
+    leaf.transform().set_local_position({0, 1, 0});
+    other.transform().set_position({0, 0, 5});
+    const auto near = [](Vec3 got, Vec3 want) { return distance(got, want) < 1e-5f; };
+    ASSERT_TRUE(near(leaf.transform().position(), {1, 1, 0}));  // now cached
+    std::uint64_t seen = leaf.transform().world_revision();
+    const auto changed = [&] {
+        const std::uint64_t now = leaf.transform().world_revision();
+        const bool moved = now != seen;
+        seen = now;
+        return moved;
+    };
+    top.transform().set_position({10, 0, 0});
+    EXPECT_TRUE(near(leaf.transform().position(), {11, 1, 0}));
+    EXPECT_TRUE(changed());
+    top.transform().set_euler({0, 0, 90});  // x goes to y, y to -x
+    EXPECT_TRUE(near(leaf.transform().position(), {9, 1, 0}));
+    EXPECT_TRUE(near(leaf.transform().up(), {-1, 0, 0}));
+    EXPECT_TRUE(changed());
+    mid.transform().set_local_scale({2, 2, 2});
+    EXPECT_TRUE(near(leaf.transform().position(), {8, 1, 0}));
+    EXPECT_TRUE(near(leaf.transform().lossy_scale(), {2, 2, 2}));
+    EXPECT_TRUE(changed());
+    mid.set_parent(&other, false);
+    EXPECT_TRUE(near(leaf.transform().position(), {1, 2, 5}));
+    EXPECT_TRUE(near(Vec3(leaf.transform().world_matrix()[3]), {1, 2, 5}));
+    EXPECT_TRUE(changed());
+    // A move elsewhere leaves it be.
+    top.transform().set_position({0, 0, 0});
+    EXPECT_FALSE(changed());
+    EXPECT_TRUE(near(leaf.transform().position(), {1, 2, 5}));
+}
+
 TEST_F(Hierarchy, RuntimeComponentsKeepTheirAttachOrder) {
     SceneObject& o = at("Root/B");
     HyMark* first = o.add_component<HyMark>();

@@ -121,6 +121,26 @@ TEST(PhysicsPairsTest, WhichPairsAreReported) {
     }
 }
 
+// Two kinematic bodies (a crowd's body parts) never meet, but one made
+// dynamic while overlapping, as a ragdoll is, meets both at once.
+TEST_F(PhysicsEventsTest, AKinematicBodyMadeDynamicWhileOverlappingCollidesAtOnce) {
+    Recorder& floor = make("Floor", Kind::fixed, false, {0, -0.5f, 0}, {10, 1, 10});
+    Recorder& other = make("Other", Kind::kinematic, false, {0.6f, 0.45f, 0});
+    Recorder& part = make("Part", Kind::kinematic, false, {0, 0.45f, 0});
+    frames(5);
+    EXPECT_TRUE(part.log.empty());
+    EXPECT_TRUE(other.log.empty());
+    Rigidbody* rb = part.object().get<Rigidbody>();
+    rb->is_kinematic = false;
+    rb->use_gravity = true;
+    frames(1);
+    EXPECT_EQ(part.count("hit Floor"), 1);
+    EXPECT_EQ(part.count("hit Other"), 1);
+    EXPECT_EQ(floor.count("hit Part"), 1);
+    frames(30);
+    EXPECT_GT(part.object().transform().position().y, 0.3f) << "fell through the floor";
+}
+
 TEST_F(PhysicsEventsTest, StayRunsOncePerStepUntilExit) {
     Recorder& volume = make("Volume", Kind::fixed, true, {0, 0, 0}, {4, 4, 4});
     Recorder& body = make("Body", Kind::dynamic, false, {0, 0, 0});
