@@ -1,6 +1,9 @@
 #include "engine/platform/window.hpp"
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#endif
 #include <epoxy/gl.h>
 
 #if !defined(__ANDROID__) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
@@ -367,7 +370,13 @@ void Window::wait_for_events(double seconds) {
 Vec2 Window::drawable_size() const {
     int w = 0;
     int h = 0;
+#if defined(__EMSCRIPTEN__)
+    // The page sizes the canvas's pixels itself (its CSS size times a capped
+    // pixel ratio); SDL only knows the CSS size.
+    emscripten_get_canvas_element_size("#canvas", &w, &h);
+#else
     SDL_GL_GetDrawableSize(parts_->window.get(), &w, &h);
+#endif
     return Vec2(static_cast<float>(w), static_cast<float>(h));
 }
 

@@ -164,13 +164,15 @@ describe("the browser build", () => {
     await page.close();
   });
 
-  for (const [shape, width, height] of [["19.5:9", 844, 390], ["4:3", 640, 480]]) {
+  // The phone draws at twice its CSS size: the game must lay out and draw
+  // the whole canvas, not the CSS-sized corner of it.
+  for (const [shape, width, height, scale] of [["19.5:9", 844, 390, 2], ["4:3", 640, 480, 1]]) {
     test(`the mission HUD and touch layout fit a ${shape} screen`, async () => {
       const { page, title, out } = await run({ profile: freshProfile(), touch: "1", exec: "mission 1; frames 5; layout" },
-                                             { width, height });
+                                             { width, height, scale });
       assert.equal(title, "done", out);
       const layout = lastJson(out);
-      assert.deepEqual(layout.screen, [width, height]);
+      assert.deepEqual(layout.screen, [width * scale, height * scale]);
       assert.ok(layout.controls.length >= 16, `only ${layout.controls.length} controls on screen`);
       assert.deepEqual(layout.problems, []);
       await page.close();
