@@ -10,6 +10,7 @@
 #include "engine/core/world.hpp"
 #include "engine/math/format.hpp"
 #include "engine/scene/template.hpp"
+#include "game/autopilot/register.hpp"
 #include "game/enemies/enemy_commands.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/mission/hud_commands.hpp"
@@ -153,6 +154,7 @@ void register_game_commands(mf::Console& console) {
     register_weapon_commands(console);
     register_hud_commands(console);
     register_mission_commands(console);
+    register_autopilot_commands(console);
     using PP = PlayerPref;
 #define MF_PREF(name) add_pref_static(console, #name, PP::name)
     MF_PREF(Fov); MF_PREF(Health); MF_PREF(TotalEnemy); MF_PREF(KillEnemy); MF_PREF(BulletLeft); MF_PREF(Ammo);

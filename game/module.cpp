@@ -4,6 +4,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/navigation/navigation.hpp"
+#include "game/autopilot/register.hpp"
 #include "game/commands.hpp"
 #include "game/demo.hpp"
 #include "game/enemies/register.hpp"
@@ -48,7 +49,8 @@ void show_touch_controls(mf::World& world) {
 Module make_module() {
     Module m;
     m.register_types = {register_mission_types, register_weapons_types, register_enemies_types,
-                        register_menu_types,    register_ui_types,      register_player_types};
+                        register_menu_types,    register_ui_types,      register_player_types,
+                        register_autopilot_types};
     m.add_commands = register_game_commands;
     m.scenes = {"splash", "menu", "mission"};
     m.main_camera = "Main Camera";

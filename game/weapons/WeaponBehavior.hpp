@@ -377,6 +377,9 @@ public:
     // Shots taken (hit scan, melee, throws) since the mission started; the
     // console and tests count fire through it.
     int shots_fired() const { return shots_fired_; }
+    // Shots that hurt something and showed the hit marker, once per shot
+    // however many pellets struck: the accuracy a player would count.
+    int shots_landed() const { return shots_landed_; }
 
 private:
     void cache_references();
@@ -424,6 +427,8 @@ private:
     float flash_alpha_ = 0;
     float light_intensity_ = 0;
     int shots_fired_ = 0;
+    int shots_landed_ = 0;
+    bool shot_landed_ = false;  // the shot in flight has already counted
     double last_clock_check_ = -1e9;
     std::uint64_t clock_check_frame_ = 0;  // the frame oldTime was read in
     float roll_velocity_ = 0;

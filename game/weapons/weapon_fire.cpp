@@ -177,6 +177,7 @@ mf::Routine WeaponBehavior::FireOneShot() {
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
     if (quick && walker && walker->sprintActive) co_await mf::wait(0.15);
     ++shots_fired_;
+    shot_landed_ = false;
     hitCount = 0;
     if (is_melee() || quick) {
         if (is_melee() && !quick) {
@@ -631,8 +632,10 @@ void WeaponBehavior::hit_receivers(mf::SceneObject& target, mf::Vec3 directionAr
         auto* receiver = dynamic_cast<HitReceiver*>(c.get());
         if (receiver && receiver->accepts_hits() && receiver->ApplyDamage(shot)) told = true;
     }
-    if (told)
-        if (FPSPlayer* vitals = FPSPlayerComponent.get()) vitals->UpdateHitTime();
+    if (!told) return;
+    if (!shot_landed_) ++shots_landed_;
+    shot_landed_ = true;
+    if (FPSPlayer* vitals = FPSPlayerComponent.get()) vitals->UpdateHitTime();
 }
 
 void WeaponBehavior::HitObject(const mf::RaycastHit& hit, mf::Vec3 directionArg, bool isSecondCast) {
