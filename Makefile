@@ -1,10 +1,11 @@
 # The two commands of README.md.
 #   make play  - install dependencies, build the release game and start it
 #   make test  - install dependencies, build with sanitizers and run every test
+#   make autopilot - the release game's autopilot wins every built mission
 JOBS ?= $(shell nproc)
 PLAY_ARGS ?=
 
-.PHONY: play test deps build-release build-asan bench clean web serve-web web-test
+.PHONY: play test deps build-release build-asan bench autopilot clean web serve-web web-test
 
 deps:
 	@bash scripts/install-deps
@@ -24,6 +25,13 @@ play: build-release
 # once install-deps has put it there.
 test: build-asan
 	JOBS=$(JOBS) bash scripts/run-tests
+
+# The autopilot plays every built mission with seeds 1-3 on the release game
+# and fails unless it wins each in time; prints the table.
+autopilot: deps
+	cmake --preset release
+	cmake --build --preset release --target marrowfall -j $(JOBS)
+	python3 tools/autopilot_runner.py --check --jobs $(JOBS)
 
 bench: build-release
 	bash bench/run

@@ -98,6 +98,7 @@ void define_options(CLI::App& cli, Request& r) {
     cli.add_option("--screenshot", r.screenshot, "write a PNG of the frame drawn after the others");
     cli.add_flag("--demo", r.demo, "run the headless demo");
     cli.add_flag("--verbose", o.verbose, "game log lines to stderr too");
+    cli.add_flag("--autopilot", o.autopilot, "the autopilot plays every mission through the controls");
     cli.add_flag("--touch", o.touch_layout, "play with the phone's on-screen controls, driven by the mouse");
     cli.add_option_function<std::string>(
            "--window-size",

@@ -18,6 +18,7 @@ struct Options {
     bool verbose = false;               // game log lines to stderr too
     bool memory_profile = false;        // never touch the disk (benchmarks, tests)
     bool touch_layout = false;          // show the phone's on-screen controls; the mouse acts as a finger
+    bool autopilot = false;             // every mission plays itself
     // The window's size; headless, the screen the UI is laid out for.
     int window_width = 1280;
     int window_height = 720;

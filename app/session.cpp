@@ -99,6 +99,8 @@ void Session::build_world() {
     add_simulation_commands(*console_);
     add_app_commands();
     game.add_commands(*console_);
+    // Process-wide in the game; every session says where it stands.
+    if (game.set_autopilot) game.set_autopilot(options_.autopilot);
     demo_ = [](Session& s) { return game::module().demo(s.console(), s.out(), s.err()); };
 }
 

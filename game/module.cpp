@@ -4,6 +4,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/navigation/navigation.hpp"
+#include "game/autopilot/Autopilot.hpp"
 #include "game/autopilot/register.hpp"
 #include "game/commands.hpp"
 #include "game/demo.hpp"
@@ -59,6 +60,7 @@ Module make_module() {
         // A level brought in at run time gets its navmesh straight away.
         [](mf::World& world, mf::SceneObject& level) { world.require_subsystem<mf::Navigation>().bake_level(level); },
     };
+    m.set_autopilot = [](bool on) { Autopilot::switchedOn = on; };
     m.demo = run_demo;
     m.back_key = back_key;
     m.playing = playing;

@@ -29,6 +29,8 @@ struct Module {
     // The object whose camera is the main one (the view, the listener, the ray of the look).
     std::string main_camera;
     std::vector<LevelBuiltHook> level_built;
+    // Every mission plays itself (--autopilot); a session sets it at start.
+    void (*set_autopilot)(bool on) = nullptr;
     // The headless demo; returns the exit status.
     int (*demo)(mf::Console& console, std::ostream& out, std::ostream& err) = nullptr;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
 #include "game/enemies/AI.hpp"
@@ -89,7 +90,9 @@ void Autopilot::on_frame() {
         aim_error();
     }
     look_around();
+    const Mode before = mode_;
     decide();
+    if (mode_ != before) mf::log_game("autopilot: {} at {:.1f} s", mode_name(), GP_manager::timer);
 }
 
 // ---------------------------------------------------------------------------
@@ -150,6 +153,7 @@ void Autopilot::fight(Seen& target) {
         turn_towards(lob);
         aim_offset_ = saved;
         trigger(false, dist);
+        mf::log_game("autopilot: grenade aim {:.1f}", mf::angle_deg(camera_forward(), lob - eye()));
         if (on_target(lob, 2.f)) {
             tap("Throw Grenade");
             grenade_ready_at_ = now + 6;

@@ -1,5 +1,6 @@
 // The `autopilot` console command: switch it on or off, ask how the mission
 // stands, or play the mission out headless and print the result line.
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -47,13 +48,14 @@ float mission_limit() {
     return kUntimedLimit;
 }
 
-// Plays on until a result panel shows or the mission's time is up.
+// Plays on until a result panel shows, the mission's time is up or, when
+// given, SECONDS more of mission time have passed.
 bool play_out(CommandContext& c, Autopilot& a) {
     float limit = mission_limit();
     if (c.args.size() == 2) {
         const auto s = mf::console_text::parse_float(c.args[1]);
         if (!s || !(*s > 0) || !(*s <= kMaxLimit)) return c.fail("usage: autopilot run [SECONDS] (0 < SECONDS <= 3600)");
-        limit = *s;
+        limit = std::min(limit, GP_manager::timer + *s);
     }
     Autopilot::switchedOn = true;
     // Frames are the guard too: a mission stuck at time scale 0 must not hang the script.
