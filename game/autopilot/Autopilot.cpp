@@ -32,6 +32,8 @@ constexpr int kFirstGun = 2;
 constexpr int kLastGun = 8;
 // A switch takes this long to show on the HUD before the next one is tried.
 constexpr double kSwitchSettle = 1.2;
+// A throw right after a shot is lost: the weapon is still firing.
+constexpr double kThrowAfterShot = 0.3;
 // Reload between fights once the magazine is below this share.
 constexpr float kTopUpShare = 0.5f;
 
@@ -153,8 +155,8 @@ void Autopilot::fight(Seen& target) {
         turn_towards(lob);
         aim_offset_ = saved;
         trigger(false, dist);
-        mf::log_game("autopilot: grenade aim {:.1f}", mf::angle_deg(camera_forward(), lob - eye()));
-        if (on_target(lob, 2.f)) {
+        // The gun must have settled from its last shot, or the throw is not taken.
+        if (on_target(lob, 2.f) && now - last_fire_at_ > kThrowAfterShot) {
             tap("Throw Grenade");
             grenade_ready_at_ = now + 6;
         }
@@ -194,7 +196,7 @@ void Autopilot::weapons_upkeep(bool threatened) {
     if (!pw) return;
     const WeaponBehavior* w = pw->CurrentWeaponBehaviorComponent.get();
     const double now = mf::now();
-    if (!w || now < switch_ready_at_ || pw->switching) return;
+    if (!w || now < switch_ready_at_ || pw->switching || pw->pullGrenadeState || pw->offhandThrowActive) return;
     const bool reloading = pw->IronsightsComponent && pw->IronsightsComponent->reloading;
     const int clip = PP::BulletLeft;
     const int reserve = PP::Ammo;

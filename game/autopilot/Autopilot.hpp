@@ -137,6 +137,7 @@ private:
     double burst_pause_until_ = 0;
     double next_semi_press_ = 0;
     bool fire_down_ = false;
+    double last_fire_at_ = -1e9;
     double grenade_ready_at_ = 0;
     double switch_ready_at_ = 0;
     std::vector<int> dry_weapons_;  // weapon numbers found empty

@@ -2,6 +2,7 @@
 // stands, or play the mission out headless and print the result line.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
@@ -49,14 +50,10 @@ float mission_limit() {
 }
 
 // Plays on until a result panel shows, the mission's time is up or, when
-// given, SECONDS more of mission time have passed.
-bool play_out(CommandContext& c, Autopilot& a) {
+// given, `more` seconds more of mission time have passed.
+bool play_out(CommandContext& c, Autopilot& a, std::optional<float> more) {
     float limit = mission_limit();
-    if (c.args.size() == 2) {
-        const auto s = mf::console_text::parse_float(c.args[1]);
-        if (!s || !(*s > 0) || !(*s <= kMaxLimit)) return c.fail("usage: autopilot run [SECONDS] (0 < SECONDS <= 3600)");
-        limit = std::min(limit, GP_manager::timer + *s);
-    }
+    if (more) limit = std::min(limit, GP_manager::timer + *more);
     Autopilot::switchedOn = true;
     // Frames are the guard too: a mission stuck at time scale 0 must not hang the script.
     const double dt = c.console.frame_dt() > 0 ? c.console.frame_dt() : 1.0 / 60.0;
@@ -83,9 +80,14 @@ bool cmd_autopilot(CommandContext& c) {
         return true;
     }
     if (!verb.empty() && verb != "run") return c.fail(usage);
+    std::optional<float> more;
+    if (c.args.size() == 2) {
+        more = mf::console_text::parse_float(c.args[1]);
+        if (!more || !(*more > 0) || !(*more <= kMaxLimit)) return c.fail("usage: autopilot run [SECONDS] (0 < SECONDS <= 3600)");
+    }
     Autopilot* a = c.world.find_first<Autopilot>();
     if (!a) return c.fail("no mission is running (no player with an autopilot)");
-    if (verb == "run") return play_out(c, *a);
+    if (verb == "run") return play_out(c, *a, more);
     c.out << report_json(*a).dump() << "\n";
     return true;
 }

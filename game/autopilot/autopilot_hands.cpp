@@ -67,7 +67,9 @@ void Autopilot::trigger(bool want, float distance) {
     const double now = mf::now();
     const PlayerWeapons* pw = weapons.get();
     const WeaponBehavior* w = pw ? pw->CurrentWeaponBehaviorComponent.get() : nullptr;
-    if (!want || !w || now < burst_pause_until_) {
+    // A grenade on its way out of the hand: the trigger would hold it back.
+    const bool throwing = pw && (pw->pullGrenadeState || pw->offhandThrowActive);
+    if (!want || !w || now < burst_pause_until_ || throwing) {
         fire_down_ = false;
         return;
     }
@@ -85,11 +87,13 @@ void Autopilot::trigger(bool want, float distance) {
         }
         hold("Fire");
         fire_down_ = true;
+        last_fire_at_ = now;
         next_semi_press_ = now + shot_every;
         --burst_left_;
     } else {
         hold("Fire");
         fire_down_ = true;
+        last_fire_at_ = now;
         // Count the burst down by time: one shot per fire interval.
         if (now >= next_semi_press_) {
             --burst_left_;
