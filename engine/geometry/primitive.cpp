@@ -97,15 +97,46 @@ std::vector<Triangle> Primitive::world_triangles() const {
     return tris;
 }
 
-Bounds Primitive::world_bounds() const {
-    const auto tris = world_triangles();
-    if (tris.empty()) return Bounds::from_center_size(object().transform().position(), Vec3(0.f));
-    Bounds b{tris[0].a, tris[0].a};
-    for (const Triangle& t : tris) {
-        b.encapsulate(t.a);
-        b.encapsulate(t.b);
-        b.encapsulate(t.c);
+// The corners the triangles are made of, each once: the renderer asks for the
+// bounds of every primitive every frame, and a box has 8 corners but 36
+// triangle corners.
+std::vector<Vec3> primitive_corners(PrimitiveShape shape, Vec3 size, int segments) {
+    const Vec3 h = glm::abs(size) * 0.5f;
+    std::vector<Vec3> out;
+    switch (shape) {
+        case PrimitiveShape::box:
+            for (float x : {-h.x, h.x})
+                for (float y : {-h.y, h.y})
+                    for (float z : {-h.z, h.z}) out.push_back({x, y, z});
+            break;
+        case PrimitiveShape::wedge:
+            for (float x : {-h.x, h.x}) {
+                out.push_back({x, -h.y, -h.z});
+                out.push_back({x, -h.y, h.z});
+                out.push_back({x, h.y, h.z});
+            }
+            break;
+        case PrimitiveShape::cylinder: {
+            const int n = std::clamp(segments, 3, 128);
+            const float r = std::abs(size.x) * 0.5f;
+            for (int i = 0; i < n; ++i) {
+                const float a = 2.f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n);
+                out.push_back({r * std::cos(a), -h.y, r * std::sin(a)});
+                out.push_back({r * std::cos(a), h.y, r * std::sin(a)});
+            }
+            break;
+        }
     }
+    return out;
+}
+
+Bounds Primitive::world_bounds() const {
+    const Transform& tf = object().transform();
+    const auto corners = primitive_corners(shape, size, segments);
+    if (corners.empty()) return Bounds::from_center_size(tf.position(), Vec3(0.f));
+    const Vec3 first = tf.transform_point(corners[0]);
+    Bounds b{first, first};
+    for (const Vec3& c : corners) b.encapsulate(tf.transform_point(c));
     return b;
 }
 

@@ -53,6 +53,8 @@ public:
 
 // Local-space triangles of a shape, shared by tools and tests.
 std::vector<Triangle> primitive_triangles(PrimitiveShape shape, Vec3 size, int segments);
+// The distinct corners of those triangles (what bounds need).
+std::vector<Vec3> primitive_corners(PrimitiveShape shape, Vec3 size, int segments);
 
 void register_geometry_types();
 

@@ -666,5 +666,37 @@ TEST_F(RenderHeadlessTest, WrappedTextBreaksToTheBoxAndKeepsTheLinesThatFit) {
     EXPECT_EQ(font.layout(log, size, TextAlignment::lower_left, box).size(), std::string("firstsecondthirdfourthlast").size());
 }
 
+// --- Bounds --------------------------------------------------------------------
+
+// The bounds come from the shape's corners, not its triangles: they must still
+// be exactly the triangles' box, turned and scaled.
+TEST_F(RenderHeadlessTest, PrimitiveBoundsAreTheBoxOfItsWorldTriangles) {
+    const struct {
+        PrimitiveShape shape;
+        Vec3 size;
+    } cases[] = {{PrimitiveShape::box, {2, 1, 4}}, {PrimitiveShape::wedge, {3, 2, 6}},
+                 {PrimitiveShape::cylinder, {1.5f, 3, 9}}, {PrimitiveShape::box, {-2, 1, 0.5f}}};
+    for (const auto& c : cases) {
+        SceneObject& obj = world_.create_object("Shape");
+        obj.transform().set_position({3, -1, 7});
+        obj.transform().set_euler({20, 35, -10});
+        obj.transform().set_local_scale({1.5f, 0.5f, 2});
+        auto* p = obj.add_component<Primitive>();
+        p->shape = c.shape;
+        p->size = c.size;
+        p->segments = 7;
+        const auto tris = p->world_triangles();
+        Bounds want{tris[0].a, tris[0].a};
+        for (const Triangle& t : tris)
+            for (Vec3 v : {t.a, t.b, t.c}) want.encapsulate(v);
+        const Bounds got = p->world_bounds();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(got.min[i], want.min[i], 1e-4f) << static_cast<int>(c.shape);
+            EXPECT_NEAR(got.max[i], want.max[i], 1e-4f) << static_cast<int>(c.shape);
+        }
+        world_.destroy(&obj);
+    }
+}
+
 }  // namespace
 }  // namespace mf
