@@ -22,17 +22,14 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 UNTIMED_LIMIT = 20 * 60
 
-# Scenarios other than a numbered mission: a test level with its kill count.
-# What CI plays: every mission with its level content built.
-DEFAULT_MISSIONS = "yard"
-
-SCENARIOS = {
-    "yard": "mission 1; level zombie_yard; set static PlayerPref.TotalEnemy 3",
-}
+# What CI plays: every mission whose level is built and can be won. Mission 7
+# counts the three zombies of its trapped item, which only the use action
+# releases, and the game has no use action yet: it goes back in with it.
+DEFAULT_MISSIONS = "1-6,8-10"
 
 
 def parse_list(text):
-    """'1-3,7' -> ['1', '2', '3', '7']; names pass through."""
+    """'1-3,7' -> ['1', '2', '3', '7']."""
     out = []
     for part in text.split(","):
         part = part.strip()
@@ -45,10 +42,8 @@ def parse_list(text):
 
 
 def setup_of(mission):
-    if mission in SCENARIOS:
-        return SCENARIOS[mission]
     if not mission.isdigit():
-        raise SystemExit(f"autopilot_runner: no mission or scenario '{mission}'")
+        raise SystemExit(f"autopilot_runner: no mission '{mission}'")
     return f"mission {mission}"
 
 
@@ -103,7 +98,7 @@ HEADER = ["mission", "seed", "result", "time s", "kills", "health", "shots", "ac
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--exe", default=os.path.join(ROOT, "build", "release", "app", "marrowfall"))
-    ap.add_argument("--missions", default=DEFAULT_MISSIONS, help="missions and scenarios, e.g. 1-10 or 3,9,yard")
+    ap.add_argument("--missions", default=DEFAULT_MISSIONS, help="missions, e.g. 1-10 or 3,9")
     ap.add_argument("--seeds", default="1-3")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--timeout", type=float, default=900, help="wall seconds one run may take")

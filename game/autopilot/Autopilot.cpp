@@ -34,6 +34,8 @@ constexpr int kLastGun = 8;
 constexpr double kSwitchSettle = 1.2;
 // A throw right after a shot is lost: the weapon is still firing.
 constexpr double kThrowAfterShot = 0.3;
+// Enemies farther than this wait while an extra task is pending.
+constexpr float kTaskFirstBeyond = 15;
 // Reload between fights once the magazine is below this share.
 constexpr float kTopUpShare = 0.5f;
 
@@ -114,16 +116,22 @@ void Autopilot::decide() {
         if (target && mf::distance(target->feet, feet()) > keepAway * 2) retreat_until_ = 0;
         return;
     }
+    // An enemy close by is fought first; one far off waits while a task is pending.
+    if (target && (mf::distance(target->feet, feet()) < kTaskFirstBeyond || !objective_pending())) {
+        mode_ = Mode::fight;
+        fight(*target);
+        return;
+    }
+    if (objectives()) {
+        mode_ = Mode::objective;
+        return;
+    }
     if (target) {
         mode_ = Mode::fight;
         fight(*target);
         return;
     }
     trigger(false, 0);
-    if (objectives()) {
-        mode_ = Mode::objective;
-        return;
-    }
     // The most recent sighting that has not been looked into yet.
     const Seen* last = nullptr;
     for (const Seen& s : seen_)

@@ -23,11 +23,13 @@ namespace game {
 
 class AI;
 class CharacterDamage;
+class ComputerDestroy;
 class FPSPlayer;
 class GP_manager;
 class NPCRegistry;
 class PlayerWeapons;
 class SmoothMouseLook;
+class TimeBomb;
 class WeaponBehavior;
 
 // How a run stands, as the player sees it on the panels and the HUD.
@@ -99,12 +101,15 @@ private:
     void fight(Seen& target);
     void weapons_upkeep(bool threatened);
     bool objectives();
+    bool objective_pending();
+    void find_objectives();
     void explore();
 
     // Moving.
     void go_to(mf::Vec3 goal, bool sprint);
     void steer(mf::Vec3 along, float speed, bool sprint);
     bool fall_back_from(mf::Vec3 threat);
+    void round_corners();
     void build_explore_points();
     void note_progress();
 
@@ -151,6 +156,8 @@ private:
     mf::Vec3 progress_pos_{0.f};
     double progress_at_ = 0;
     int stuck_count_ = 0;
+    mf::Vec3 sidestep_{0.f};
+    double sidestep_until_ = 0;
     double retreat_until_ = 0;
     mf::Vec3 retreat_goal_{0.f};
     const void* explore_mesh_ = nullptr;  // the navmesh the explore points were made on
@@ -158,9 +165,10 @@ private:
     std::vector<bool> explored_;
     int explore_index_ = -1;
 
-    // Objectives.
-    double objective_started_ = 0;
-    mf::Handle<mf::SceneObject> objective_;
+    // Objectives, found once per level.
+    const void* objectives_mesh_ = nullptr;
+    std::vector<mf::Handle<TimeBomb>> bombs_;
+    std::vector<mf::Handle<ComputerDestroy>> computers_;
 };
 
 }  // namespace game

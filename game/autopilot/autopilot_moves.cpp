@@ -21,6 +21,9 @@ constexpr float kExploreSpacing = 9;   // metres between sweep points
 constexpr float kExploreReached = 4;   // metres: a sweep point counts as looked at
 constexpr double kStuckAfter = 1.5;    // seconds without progress
 constexpr float kStuckDistance = 0.4f;
+constexpr double kSidestepFor = 0.6;   // seconds
+// How much wider than the navmesh's agents the body is, and a little more.
+constexpr float kCornerMargin = 0.35f;
 // Stick values: a walk is any push past a fifth of the travel, a sprint the rim.
 constexpr float kWalkStick = 0.45f;
 constexpr float kSprintStick = 1.f;
@@ -37,6 +40,7 @@ void Autopilot::go_to(mf::Vec3 goal, bool sprint) {
         corner_ = 0;
         if (auto p = mf::navigation().find_path(feet(), goal)) path_ = p->corners;
         if (path_.empty()) path_.push_back(goal);  // off the mesh: head straight for it
+        round_corners();
         goal_ = goal;
         has_goal_ = true;
         replan_at_ = now + kReplanEvery;
@@ -47,11 +51,24 @@ void Autopilot::go_to(mf::Vec3 goal, bool sprint) {
         steer(mf::Vec3(0.f), 0, false);
         return;
     }
-    const mf::Vec3 along = mf::normalized(flat(path_[corner_] - me));
+    mf::Vec3 along = mf::normalized(flat(path_[corner_] - me));
+    // Stuck: step aside and back for a moment, then take the path again.
+    if (mf::now() < sidestep_until_) along = sidestep_;
     // With nothing to fight the view leads the way, a little above the floor.
     if (mode_ != Mode::fight) turn_towards(eye() + along * 10.f);
     steer(along, 1, sprint);
     note_progress();
+}
+
+// Detour's corners keep the navmesh agents' radius from walls; the player's
+// body is wider, so each turn is taken a little wide, away from what it bends round.
+void Autopilot::round_corners() {
+    for (std::size_t i = 1; i + 1 < path_.size(); ++i) {
+        const mf::Vec3 in = mf::normalized(flat(path_[i] - path_[i - 1]));
+        const mf::Vec3 out = mf::normalized(flat(path_[i + 1] - path_[i]));
+        const mf::Vec3 wide = mf::normalized(in - out);
+        path_[i] += wide * kCornerMargin;
+    }
 }
 
 // Pushes the move stick so the body goes `along` (world, flat) whatever way the view faces.
@@ -86,6 +103,13 @@ void Autopilot::note_progress() {
     ++stuck_count_;
     tap("Jump");
     replan_at_ = 0;
+    // Whichever side, half back: off the corner that holds the body.
+    if (corner_ < path_.size()) {
+        const mf::Vec3 ahead = mf::normalized(flat(path_[corner_] - feet()));
+        const mf::Vec3 side = mf::Vec3(ahead.z, 0.f, -ahead.x) * (rng_.value01() < 0.5f ? 1.f : -1.f);
+        sidestep_ = mf::normalized(side - ahead * 0.5f);
+        sidestep_until_ = now + kSidestepFor;
+    }
     if (stuck_count_ >= 3 && mode_ == Mode::explore && explore_index_ >= 0) {
         explored_[static_cast<std::size_t>(explore_index_)] = true;
         explore_index_ = -1;

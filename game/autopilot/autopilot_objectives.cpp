@@ -1,8 +1,98 @@
-// Autopilot: the mission's extra tasks, as their markers show them.
+// Autopilot: the mission's extra tasks as a player finds them, by their
+// markers: bombs are walked up to and looked at until they stop, computers
+// are shot from where the line to them is clear. The nearest task first.
+#include <cmath>
+
+#include "engine/core/world.hpp"
+#include "engine/navigation/navigation.hpp"
+#include "engine/physics/collider.hpp"
 #include "game/autopilot/Autopilot.hpp"
+#include "game/objectives/ComputerDestroy.hpp"
+#include "game/objectives/TimeBomb.hpp"
 
 namespace game {
 
-bool Autopilot::objectives() { return false; }
+namespace {
+
+// Close enough to a bomb that looking at it defuses it (its reach is 6 m, the view ray 5).
+constexpr float kBombStandOff = 2.2f;
+// A computer is shot from no farther than this.
+constexpr float kComputerRange = 25;
+
+mf::Vec3 flat(mf::Vec3 v) { return {v.x, 0.f, v.z}; }
+
+// Where to look on an object: its first collider's centre (the bomb's tagged case).
+mf::Vec3 aim_point(mf::SceneObject& root, const char* tag) {
+    for (mf::Collider* c : root.all_in_children<mf::Collider>())
+        if (!tag || c->object().compare_tag(tag)) return c->object().transform().transform_point(c->center);
+    return root.transform().position();
+}
+
+bool marked(const mf::Handle<mf::MinimapMarker>& marker) {
+    const mf::MinimapMarker* m = marker.get();
+    return !m || m->registered();
+}
+
+}  // namespace
+
+void Autopilot::find_objectives() {
+    objectives_mesh_ = mf::navigation().navmesh();
+    bombs_.clear();
+    computers_.clear();
+    for (TimeBomb* b : object().world().find_all<TimeBomb>()) bombs_.push_back(b);
+    for (ComputerDestroy* c : object().world().find_all<ComputerDestroy>()) computers_.push_back(c);
+}
+
+bool Autopilot::objective_pending() {
+    if (objectives_mesh_ != mf::navigation().navmesh()) find_objectives();
+    for (const auto& h : bombs_)
+        if (const TimeBomb* b = h.get(); b && !b->IsDifuseBump && marked(b->MMIcon)) return true;
+    for (const auto& h : computers_)
+        if (const ComputerDestroy* c = h.get(); c && !c->Firecomplete && marked(c->MMIcon)) return true;
+    return false;
+}
+
+bool Autopilot::objectives() {
+    if (!objective_pending()) return false;
+    const mf::Vec3 me = feet();
+    mf::SceneObject* best = nullptr;
+    bool best_is_bomb = false;
+    float best_d = 1e9f;
+    for (const auto& h : bombs_)
+        if (TimeBomb* b = h.get(); b && !b->IsDifuseBump && marked(b->MMIcon)) {
+            const float d = mf::distance(b->object().transform().position(), me);
+            if (d < best_d) best_d = d, best = &b->object(), best_is_bomb = true;
+        }
+    for (const auto& h : computers_)
+        if (ComputerDestroy* c = h.get(); c && !c->Firecomplete && marked(c->MMIcon)) {
+            const float d = mf::distance(c->object().transform().position(), me);
+            if (d < best_d) best_d = d, best = &c->object(), best_is_bomb = false;
+        }
+    if (!best) return false;
+    const mf::Vec3 at = best->transform().position();
+    const mf::Vec2 saved = aim_offset_;
+    if (best_is_bomb) {
+        trigger(false, 0);
+        if (mf::length(flat(at - me)) > kBombStandOff) {
+            go_to(at, false);
+            return true;
+        }
+        // Standing by it: look at the case and hold still while the bar fills.
+        aim_offset_ = mf::Vec2(0.f);
+        turn_towards(aim_point(*best, "timeBomb"));
+        aim_offset_ = saved;
+        return true;
+    }
+    const mf::Vec3 aim = aim_point(*best, nullptr);
+    const float dist = mf::distance(eye(), aim);
+    if (dist > kComputerRange || !line_of_sight(eye(), aim, best)) {
+        trigger(false, 0);
+        go_to(at, false);
+        return true;
+    }
+    turn_towards(aim);
+    trigger(on_target(aim, std::max(1.f, std::atan2(0.25f, dist) * 57.2958f)), dist);
+    return true;
+}
 
 }  // namespace game

@@ -416,6 +416,8 @@ private:
     void cast_pellet(mf::Vec3 cam_pos, mf::Vec3 cam_fwd);
     void melee_test(mf::Vec3 cam_pos, mf::Vec3 cam_fwd, bool quick);
     void hit_receivers(mf::SceneObject& target, mf::Vec3 directionArg);
+    // The view's rotation for the shot being fired, taken before its kick.
+    void hold_shot_view();
     void launch_projectile(mf::Vec3 cam_pos, mf::Vec3 cam_fwd, mf::Quat cam_rot);
     void shot_tracer(mf::Vec3 cam_pos);
     mf::Vec3 smoke_point(mf::Vec3 offset) const;
@@ -428,6 +430,7 @@ private:
     float light_intensity_ = 0;
     int shots_fired_ = 0;
     int shots_landed_ = 0;
+    mf::Quat shot_view_ = mf::quat_identity();
     bool shot_landed_ = false;  // the shot in flight has already counted
     double last_clock_check_ = -1e9;
     std::uint64_t clock_check_frame_ = 0;  // the frame oldTime was read in

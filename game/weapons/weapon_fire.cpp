@@ -198,6 +198,9 @@ mf::Routine WeaponBehavior::FireOneShot() {
             co_await mf::wait(offhandMeleeDelay);
         }
     } else {
+        // The kick turns the camera at once; the shot still goes where the
+        // view pointed as the trigger broke.
+        hold_shot_view();
         if (useWeaponKick) {
             mesh_anim("Fire", fireAnimSpeed, fireAnimFadeSpeed, true);
             WeaponKick();
@@ -208,8 +211,9 @@ mf::Routine WeaponBehavior::FireOneShot() {
     }
     const mf::Camera* cam = mf::main_camera(mf::world());
     if (!cam) co_return;
+    if (is_melee() || quick) hold_shot_view();  // a swing strikes where it ends
     const mf::Vec3 cam_pos = cam->object().transform().position();
-    const mf::Vec3 cam_fwd = cam->object().transform().forward();
+    const mf::Vec3 cam_fwd = mf::rotate(shot_view_, {0.f, 0.f, 1.f});
     const int pellets = std::max(1, projectileCount);
     for (int i = 0; i < pellets; ++i) {
         if (is_melee() || quick) {
@@ -361,9 +365,12 @@ mf::Vec3 WeaponBehavior::SprayDirection() {
     const mf::Vec3 local{growth * shotSpreadAmt * (1 - 2 * r1), growth * shotSpreadAmt * (1 - 2 * r2), 1.f};
     // Spread about the view, not the gun: the gun's sway, bob and roll are
     // only drawn and must not move where shots go.
+    return mf::rotate(shot_view_, local);
+}
+
+void WeaponBehavior::hold_shot_view() {
     const mf::Camera* cam = mf::main_camera(mf::world());
-    const mf::Transform& frame = cam ? cam->object().transform() : object().transform();
-    return frame.transform_direction(local);
+    shot_view_ = (cam ? cam->object().transform() : object().transform()).rotation();
 }
 
 void WeaponBehavior::WeaponKick() {

@@ -107,6 +107,26 @@ TEST(WeaponHitsTest, TheGrenadesLevelScalesItsThrow) {
     }
 }
 
+// The kick turns the camera in the same frame as the shot; the shot must
+// still land on the head-sized spot the view was on.
+TEST(WeaponHitsTest, AShotGoesWhereTheViewPointedBeforeItsKick) {
+    for (int primary : {0, 1}) {  // the Sniper, the M4
+        SCOPED_TRACE(primary);
+        Range range(primary);
+        range.start();
+        range.in_hand().shotSpread = 0;  // the kick alone
+        RangeTarget& target = range.board(12, mf::layer::npc);
+        target.object().get<mf::BoxCollider>()->size = {0.25f, 0.25f, 0.2f};
+        range.aim(target.object().transform().position());
+        range.rig().step(0.5);
+        const mf::Vec3 before = mf::main_camera(range.rig().world())->object().transform().forward();
+        range.rig().tap("Fire");
+        EXPECT_EQ(target.hits.size(), 1u);
+        const mf::Vec3 after = mf::main_camera(range.rig().world())->object().transform().forward();
+        EXPECT_GT(mf::angle_deg(before, after), 0.5f) << "the view did kick";
+    }
+}
+
 TEST(WeaponHitsTest, TheLayerOfWhatIsHitDecidesWhetherItIsHurt) {
     struct Case {
         const char* name;
