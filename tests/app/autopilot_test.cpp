@@ -68,7 +68,7 @@ protected:
     }
 };
 
-// On the empty proving ground, with the Sniper (2) in hand and the AK47 (4) carried.
+// On the proving ground, with no enemy, the Sniper (2) in hand and the AK47 (4) carried.
 TEST_F(AutopilotTest, ReloadsThenSwitchesToACarriedGunThenToTheKnifeAsTheAmmunitionRunsOut) {
     struct Case {
         const char* what;
@@ -83,7 +83,7 @@ TEST_F(AutopilotTest, ReloadsThenSwitchesToACarriedGunThenToTheKnifeAsTheAmmunit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        run("mission 1; wait 2.5");
+        run("mission 1; level proving_ground; wait 2.5");
         set_gun("Sniper", c.sniper_clip, c.sniper_reserve);
         set_gun("AK47", c.ak_clip, c.ak_reserve);
         run("autopilot run 5");
