@@ -132,7 +132,7 @@ void Animation::on_first_frame() {
 void Animation::animate(float dt) {
     build_states();
     std::vector<std::string> events;
-    PoseBlender blender;
+    PoseBlender& blender = blender_;
     SceneObject& root = object();
     for (AnimationState& s : states_) {
         if (!s.playing()) continue;

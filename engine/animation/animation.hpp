@@ -91,6 +91,7 @@ private:
     AnimationState* find(std::string_view name) const;
 
     mutable std::vector<AnimationState> states_;
+    PoseBlender blender_;  // kept between frames, so a pass allocates nothing
     mutable bool built_ = false;
 };
 

@@ -176,7 +176,7 @@ void Animator::animate(float dt) {
         }
         run_transitions(static_cast<int>(l), prev);
     }
-    PoseBlender blender;
+    PoseBlender& blender = blender_;
     SceneObject& root = object();
     for (Layer& layer : layers_)
         for (std::size_t s = 0; s < layer.states.size(); ++s) {

@@ -61,6 +61,7 @@ private:
 
     mutable std::shared_ptr<const Controller> data_;
     mutable std::vector<Layer> layers_;
+    PoseBlender blender_;  // kept between frames, so a pass allocates nothing
     mutable std::vector<bool> params_;
     mutable bool loaded_ = false;
 };

@@ -46,19 +46,21 @@ int axis_of(TransformChannel ch) { return (static_cast<int>(ch) - 1) % 3; }
 }  // namespace
 
 PoseBlender::Channel& PoseBlender::channel_for(const CurveTarget& target, const Curve& curve, const Clip& clip) {
-    for (Channel& c : channels_) {
+    for (std::size_t i = 0; i < used_; ++i) {
+        Channel& c = channels_[i];
         if (!(c.object == target.object) || c.transform != curve.channel) continue;
         if (curve.drives_field() && (!(c.component == target.component) || *c.field != curve.field)) continue;
         return c;
     }
-    Channel c;
+    if (used_ == channels_.size()) channels_.emplace_back();
+    Channel& c = channels_[used_++];
     c.object = target.object;
     c.component = target.component;
     c.transform = curve.channel;
     c.field = &curve.field;
     c.source = &clip.source;
-    channels_.push_back(std::move(c));
-    return channels_.back();
+    c.layers.clear();
+    return c;
 }
 
 void PoseBlender::add(SceneObject& root, const Clip& clip, CurveTargets& targets, float time, float weight,
@@ -107,7 +109,7 @@ void PoseBlender::write_transform(std::size_t first, const std::vector<float>& v
     Transform& t = obj->transform();
     Vec3 pos = t.local_position(), euler = t.local_euler(), scale = t.local_scale();
     bool moved = false, turned = false, scaled = false;
-    for (std::size_t i = first; i < channels_.size(); ++i) {
+    for (std::size_t i = first; i < used_; ++i) {
         const Channel& c = channels_[i];
         if (done[i] || c.transform == TransformChannel::none || c.object.get() != obj) continue;
         done[i] = true;
@@ -122,9 +124,11 @@ void PoseBlender::write_transform(std::size_t first, const std::vector<float>& v
 }
 
 void PoseBlender::apply(const std::function<float(int)>& layer_weight) {
-    std::vector<float> values(channels_.size());
-    std::vector<bool> done(channels_.size());
-    for (std::size_t i = 0; i < channels_.size(); ++i) {
+    std::vector<float>& values = values_;
+    std::vector<bool>& done = done_;
+    values.assign(used_, 0.f);
+    done.assign(used_, false);
+    for (std::size_t i = 0; i < used_; ++i) {
         Channel& c = channels_[i];
         if (!read(c, values[i])) {
             done[i] = true;
@@ -141,7 +145,7 @@ void PoseBlender::apply(const std::function<float(int)>& layer_weight) {
             else values[i] += (target - values[i]) * cover;
         }
     }
-    for (std::size_t i = 0; i < channels_.size(); ++i) {
+    for (std::size_t i = 0; i < used_; ++i) {
         if (done[i]) continue;
         if (channels_[i].transform != TransformChannel::none) {
             write_transform(i, values, done);
@@ -150,7 +154,7 @@ void PoseBlender::apply(const std::function<float(int)>& layer_weight) {
             done[i] = true;
         }
     }
-    channels_.clear();
+    used_ = 0;
 }
 
 }  // namespace mf

@@ -32,8 +32,9 @@ public:
     // Adds one state's contribution at `time` with `weight`.
     void add(SceneObject& root, const Clip& clip, CurveTargets& targets, float time, float weight, int layer);
     // Writes every blended channel; `layer_weight(layer)` scales higher layers.
+    // Then the blender is empty again, keeping its lists for the next pass.
     void apply(const std::function<float(int)>& layer_weight);
-    bool empty() const { return channels_.empty(); }
+    bool empty() const { return used_ == 0; }
 
 private:
     struct LayerSum {
@@ -55,7 +56,10 @@ private:
     static void write_field(const Channel& c, float value);
     void write_transform(std::size_t first, const std::vector<float>& values, std::vector<bool>& done);
 
-    std::vector<Channel> channels_;
+    std::vector<Channel> channels_;  // the first used_ are this pass's; the rest are kept slots
+    std::size_t used_ = 0;
+    std::vector<float> values_;
+    std::vector<bool> done_;
 };
 
 }  // namespace mf

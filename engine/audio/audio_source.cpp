@@ -9,6 +9,25 @@
 
 namespace mf {
 
+namespace {
+
+// "Root/Child/Grandchild", written straight into the record.
+void append_path(const SceneObject& o, RecordText& out) {
+    if (const SceneObject* parent = o.parent()) {
+        append_path(*parent, out);
+        out.append("/");
+    }
+    out.append(o.name());
+}
+
+RecordText path_text(const SceneObject& o) {
+    RecordText t;
+    append_path(o, t);
+    return t;
+}
+
+}  // namespace
+
 void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
     t.field("clip", &AudioSource::clip_)
         .field("volume", &AudioSource::volume)
@@ -64,7 +83,7 @@ void AudioSource::play_one_shot(AssetRef clip, float volume_scale) {
     ++started_voices_;
     track();
     if (AudioSystem* sys = object().world().subsystem<AudioSystem>())
-        sys->record(AudioSystem::OneShotRecord{object().path(), clip.name, scale, sys->audio_time()});
+        sys->record(AudioSystem::OneShotRecord{path_text(object()), RecordText(clip.name), scale, sys->audio_time()});
 }
 
 void AudioSource::play_scheduled(double audio_time) {
@@ -73,7 +92,7 @@ void AudioSource::play_scheduled(double audio_time) {
     scheduled_at_ = audio_time;
     track();
     if (AudioSystem* sys = object().world().subsystem<AudioSystem>())
-        sys->record(AudioSystem::ScheduleRecord{object().path(), clip_.name, audio_time});
+        sys->record(AudioSystem::ScheduleRecord{path_text(object()), RecordText(clip_.name), audio_time});
 }
 
 void AudioSource::on_enable() {

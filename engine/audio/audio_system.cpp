@@ -15,7 +15,10 @@ void keep_newest(std::vector<T>& list, T item) {
 }
 }  // namespace
 
-AudioSystem::AudioSystem() : backend_(std::make_unique<NullAudioBackend>()) {}
+AudioSystem::AudioSystem() : backend_(std::make_unique<NullAudioBackend>()) {
+    one_shots_.reserve(record_limit);
+    schedules_.reserve(record_limit);
+}
 AudioSystem::~AudioSystem() = default;
 
 bool AudioSystem::use_openal() {

@@ -5,7 +5,11 @@
 // backend the clock advances by the frame's unscaled delta, so pause menus
 // (time scale 0) keep their music and headless runs stay deterministic; with
 // OpenAL it follows the device.
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,18 +23,44 @@ namespace mf {
 
 class AudioSource;
 
+// A record's text, held inline: every sound start is recorded, and that
+// must not take the heap. Longer text is cut at the capacity.
+class RecordText {
+public:
+    static constexpr std::size_t capacity = 94;
+    RecordText() = default;
+    RecordText(std::string_view s) { assign(s); }  // NOLINT: reads as the text it holds
+    void assign(std::string_view s) {
+        size_ = 0;
+        append(s);
+    }
+    void append(std::string_view s) {
+        const std::size_t n = std::min(s.size(), capacity - size_);
+        std::copy_n(s.data(), n, chars_.data() + size_);
+        size_ = static_cast<std::uint8_t>(size_ + n);
+    }
+    std::string_view view() const { return {chars_.data(), size_}; }
+    operator std::string_view() const { return view(); }  // NOLINT
+    friend bool operator==(const RecordText& a, std::string_view b) { return a.view() == b; }
+    friend std::ostream& operator<<(std::ostream& os, const RecordText& t) { return os << t.view(); }
+
+private:
+    std::array<char, capacity> chars_{};
+    std::uint8_t size_ = 0;
+};
+
 class AudioSystem : public Subsystem {
 public:
     // What tests ask about: one-shots and scheduled starts as they were asked for.
     struct OneShotRecord {
-        std::string source;  // object path
-        std::string clip;
+        RecordText source;  // object path
+        RecordText clip;
         float volume_scale = 1;
         double audio_time = 0;
     };
     struct ScheduleRecord {
-        std::string source;
-        std::string clip;
+        RecordText source;
+        RecordText clip;
         double start_at = 0;
     };
     static constexpr std::size_t record_limit = 256;  // the newest are kept

@@ -128,8 +128,10 @@ void World::step_frame(double real_dt) {
 // Runs pending first-frame callbacks sorted by (execution order, creation
 // order) until none are left: objects created during the flush start in it.
 void World::start_flush() {
+    // The batch and the queue trade buffers, so flushing allocates nothing once both have grown.
+    std::vector<Component*>& batch = start_batch_;
     while (!start_queue_.empty()) {
-        std::vector<Component*> batch;
+        batch.clear();
         batch.swap(start_queue_);
         std::sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
             return a->type().order != b->type().order ? a->type().order < b->type().order : a->seq() < b->seq();

@@ -61,6 +61,8 @@ public:
     SceneObject* root();
     bool is_instance_root() const { return instance_root_; }
     std::vector<SceneObject*> descendants(bool include_self = true, bool include_inactive = true);
+    // The same objects in the same order, appended to `out` (a caller's reused list).
+    void append_descendants(std::vector<SceneObject*>& out, bool include_self = true, bool include_inactive = true);
     // "Root/Child/Grandchild" from the scene root.
     std::string path() const;
 
@@ -85,8 +87,10 @@ public:
     // Pre-order, self first.
     template <class T>
     T* in_children(bool include_inactive = false) {
-        for (SceneObject* o : descendants(true, include_inactive))
-            if (T* c = o->get<T>()) return c;
+        if (!include_inactive && !active_in_hierarchy_ && in_scene_) return nullptr;
+        if (T* c = get<T>()) return c;
+        for (SceneObject* child : children_)
+            if (T* c = child->in_children<T>(include_inactive)) return c;
         return nullptr;
     }
     template <class T>

@@ -179,15 +179,14 @@ SceneObject* SceneObject::root() {
 
 std::vector<SceneObject*> SceneObject::descendants(bool include_self, bool include_inactive) {
     std::vector<SceneObject*> out;
-    std::vector<SceneObject*> stack{this};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (!include_inactive && !o->active_in_hierarchy_ && o->in_scene_) continue;
-        if (o != this || include_self) out.push_back(o);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
-    }
+    append_descendants(out, include_self, include_inactive);
     return out;
+}
+
+void SceneObject::append_descendants(std::vector<SceneObject*>& out, bool include_self, bool include_inactive) {
+    if (!include_inactive && !active_in_hierarchy_ && in_scene_) return;
+    if (include_self) out.push_back(this);
+    for (SceneObject* c : children_) c->append_descendants(out, true, include_inactive);
 }
 
 std::string SceneObject::path() const {
@@ -334,8 +333,14 @@ void World::join_scene(const std::vector<SceneObject*>& new_roots) {
 
 // Brings every component's live state in line after an activation change.
 void World::refresh_activation(SceneObject& obj) {
-    std::vector<SceneObject*> objs = obj.descendants(true, true);
-    std::vector<SceneObject*> deactivated;
+    // Callbacks below may switch other objects: each nesting level has its own lists.
+    if (activation_depth_ == activation_scratch_.size()) activation_scratch_.emplace_back();
+    ActivationScratch& scratch = activation_scratch_[activation_depth_++];
+    std::vector<SceneObject*>& objs = scratch.objects;
+    std::vector<SceneObject*>& deactivated = scratch.deactivated;
+    objs.clear();
+    deactivated.clear();
+    obj.append_descendants(objs, true, true);
     for (SceneObject* o : objs) {
         const bool parent_active = !o->parent_ || o->parent_->active_in_hierarchy_;
         const bool now_active = parent_active && o->active_self_;
@@ -348,6 +353,7 @@ void World::refresh_activation(SceneObject& obj) {
         scheduler_.on_object_deactivated(*o);
         for (auto& s : subsystems_) s->object_deactivated(*o);
     }
+    --activation_depth_;
 }
 
 void World::refresh_live(Component& c, bool run_callbacks) {
@@ -526,15 +532,26 @@ void World::process_destroy_queue() {
     }
 }
 
+namespace {
+
+// Pre-order: the first active match, else the first match (kept in `inactive`).
+SceneObject* find_in(SceneObject& o, std::string_view name, SceneObject*& inactive) {
+    if (o.name() == name) {
+        if (o.active_in_hierarchy()) return &o;
+        if (!inactive) inactive = &o;
+    }
+    for (SceneObject* c : o.children())
+        if (SceneObject* found = find_in(*c, name, inactive)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+// Walks the tree in place: the main camera is looked up this way many times a frame.
 SceneObject* World::find(std::string_view name) const {
     SceneObject* inactive = nullptr;
-    for (SceneObject* r : roots_) {
-        for (SceneObject* o : r->descendants(true, true)) {
-            if (o->name_ != name) continue;
-            if (o->active_in_hierarchy_) return o;
-            if (!inactive) inactive = o;
-        }
-    }
+    for (SceneObject* r : roots_)
+        if (SceneObject* found = find_in(*r, name, inactive)) return found;
     return inactive;
 }
 

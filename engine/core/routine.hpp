@@ -11,6 +11,7 @@
 // A routine never resumes after its owner was deactivated or destroyed, so a
 // member routine may use `this` freely; other objects must be held as handles.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -23,6 +24,11 @@ class Routine {
 public:
     struct promise_type {
         std::uint64_t record_id = 0;  // set by the scheduler when started
+
+        // Frames come from a free list per size: a weapon starting a routine
+        // per shot allocates nothing once the first frames are back.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -1,6 +1,17 @@
 #include "engine/core/scheduler.hpp"
 
 #include <algorithm>
+#include <array>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define MF_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define MF_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define MF_POISON(p, n) ((void)(p), (void)(n))
+#define MF_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
@@ -20,6 +31,81 @@ bool persistent(const Component& c) {
     return o->keep_across_loads();
 }
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Routine frames
+
+namespace {
+
+// Freed frames by size class (64-byte steps), linked through their first
+// bytes. Larger frames go straight to the heap. A frame on the list is
+// poisoned under the address sanitizer, so a stale use still reports.
+class FramePool {
+public:
+    static constexpr std::size_t kStep = 64;
+    static constexpr std::size_t kClasses = 32;
+
+    ~FramePool() {
+        for (std::size_t c = 0; c < kClasses; ++c)
+            while (Node* head = free_[c]) {
+                MF_UNPOISON(head, c * kStep);
+                free_[c] = head->next;
+                ::operator delete(static_cast<void*>(head));
+            }
+        closed_ = true;
+    }
+    // Frames still destroyed after the thread's pool went (a world torn down
+    // late) go back to the heap.
+    static bool closed() { return closed_; }
+    static std::size_t class_of(std::size_t size) { return (size + kStep - 1) / kStep; }
+    void* take(std::size_t size) {
+        const std::size_t c = class_of(size);
+        if (c >= kClasses) return ::operator new(size);
+        if (Node* head = free_[c]) {
+            MF_UNPOISON(head, sizeof(Node));
+            free_[c] = head->next;
+            MF_UNPOISON(head, c * kStep);
+            return head;
+        }
+        return ::operator new(c * kStep);
+    }
+    void give(void* frame, std::size_t size) noexcept {
+        const std::size_t c = class_of(size);
+        if (c >= kClasses) {
+            ::operator delete(frame);
+            return;
+        }
+        auto* node = static_cast<Node*>(frame);
+        node->next = free_[c];
+        free_[c] = node;
+        MF_POISON(frame, c * kStep);
+    }
+
+private:
+    struct Node {
+        Node* next;
+    };
+    std::array<Node*, kClasses> free_{};
+    static thread_local bool closed_;
+};
+
+thread_local bool FramePool::closed_ = false;
+
+FramePool& frame_pool() {
+    thread_local FramePool pool;
+    return pool;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return FramePool::closed() ? ::operator new(size) : frame_pool().take(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (FramePool::closed()) ::operator delete(frame);
+    else frame_pool().give(frame, size);
+}
 
 namespace detail {
 bool register_wait(std::coroutine_handle<Routine::promise_type> h, WaitKind kind, double amount, std::uint64_t other) {
@@ -285,20 +371,16 @@ void Scheduler::run_phase() {
     in_phase_ = true;
 
     // 1. Timed calls due when the phase began, by due time then scheduling order.
-    struct Due {
-        double due;
-        std::uint64_t seq;
-        std::size_t index;  // calls_ only grows during the phase
-    };
-    std::vector<Due> due;
+    std::vector<DueCall>& due = due_;
+    due.clear();
     for (std::size_t i = 0; i < calls_.size(); ++i) {
         const TimedCall& c = calls_[i];
         if (c.cancelled) continue;
         const double t = c.real ? clock.unscaled_now : clock.now;
         if (c.due <= t) due.push_back({c.due, c.seq, i});
     }
-    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
-    for (const Due& d : due) {
+    std::sort(due.begin(), due.end(), [](const DueCall& a, const DueCall& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    for (const DueCall& d : due) {
         // Look the call up again: an earlier call may have cancelled it.
         TimedCall* it = &calls_[d.index];
         if (it->cancelled) continue;
@@ -318,7 +400,8 @@ void Scheduler::run_phase() {
     std::erase_if(calls_, [](const TimedCall& c) { return c.cancelled || !c.target; });
 
     // 2. Routines whose waits ended, in the order the waits began.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> ready;  // (wait_seq, id)
+    std::vector<std::pair<std::uint64_t, std::uint64_t>>& ready = ready_;
+    ready.clear();
     for (const auto& [id, r] : routines_)
         if (wait_over(r)) ready.emplace_back(r.wait_seq, id);
     std::sort(ready.begin(), ready.end());

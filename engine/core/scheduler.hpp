@@ -4,6 +4,7 @@
 // began, then the routines whose waits ended, in the order the waits began.
 #include <coroutine>
 #include <cstdint>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,10 +94,21 @@ private:
     const RoutineRecord* find_record(std::uint64_t id) const;
     void end_routine(RoutineRecord& r);
 
+    struct DueCall {
+        double due;
+        std::uint64_t seq;
+        std::size_t index;  // calls_ only grows during the phase
+    };
+
     World& world_;
     std::vector<TimedCall> calls_;
     std::uint64_t next_call_seq_ = 1;
-    std::unordered_map<std::uint64_t, RoutineRecord> routines_;
+    // Records come and go with every routine: their nodes are recycled.
+    std::pmr::unsynchronized_pool_resource record_pool_;
+    std::pmr::unordered_map<std::uint64_t, RoutineRecord> routines_{&record_pool_};
+    // The phase's lists, kept between frames.
+    std::vector<DueCall> due_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ready_;  // (wait_seq, id)
     std::vector<std::uint64_t> ended_;  // records whose frames can be freed
     std::uint64_t next_routine_id_ = 1;
     std::uint64_t next_wait_seq_ = 1;

@@ -3,6 +3,7 @@
 // scheduler and the subsystems, holds the services and the scene table it was
 // given, and runs the frame loop (frame_loop.cpp shows it phase by phase).
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -218,6 +219,13 @@ private:
     std::uint64_t next_seq_ = 1;
 
     std::vector<Component*> start_queue_;
+    std::vector<Component*> start_batch_;  // the queue being flushed
+    // refresh_activation's lists, one pair per nesting level, kept between calls.
+    struct ActivationScratch {
+        std::vector<SceneObject*> objects, deactivated;
+    };
+    std::deque<ActivationScratch> activation_scratch_;
+    std::size_t activation_depth_ = 0;
     // Started components per callback: physics step, frame, after frame, gui.
     std::array<std::vector<Component*>, 4> phase_lists_;
     std::array<bool, 4> phase_dirty_{};

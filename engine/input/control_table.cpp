@@ -7,6 +7,18 @@
 
 namespace mf {
 
+void FrameInputs::reset() {
+    for (auto& [name, on] : held) on = false;
+    for (auto& [name, on] : touch_held) on = false;
+    for (auto& [name, v] : axes) v = 0.f;
+}
+
+void FrameInputs::mark(std::map<std::string, bool, std::less<>>& names, std::string_view name) {
+    const auto it = names.find(name);
+    if (it == names.end()) names.emplace(std::string(name), true);
+    else it->second = true;
+}
+
 void FrameInputs::add_axis(std::string_view name, float value) {
     const auto it = axes.find(name);
     if (it == axes.end()) axes.emplace(std::string(name), value);
@@ -37,12 +49,18 @@ void ControlTable::resolve_axis(std::string_view name, Axis& a, float raw, float
 
 void ControlTable::resolve(const FrameInputs& in, float real_dt, bool touch_muted) {
     // Names seen once stay in the table, so a release always has an entry to clear.
-    for (const std::string& name : in.held) buttons_.try_emplace(name);
+    const auto holds = [](const std::map<std::string, bool, std::less<>>& names, std::string_view name) {
+        const auto it = names.find(name);
+        return it != names.end() && it->second;
+    };
+    for (const auto& [name, on] : in.held)
+        if (on) buttons_.try_emplace(name);
     if (!touch_muted)
-        for (const std::string& name : in.touch_held) buttons_.try_emplace(name);
+        for (const auto& [name, on] : in.touch_held)
+            if (on) buttons_.try_emplace(name);
     for (auto& [name, b] : buttons_) {
-        const bool by_device = in.held.contains(name);
-        const bool by_touch = !touch_muted && in.touch_held.contains(name);
+        const bool by_device = holds(in.held, name);
+        const bool by_touch = !touch_muted && holds(in.touch_held, name);
         resolve_button(b, by_device, by_touch, touch_muted);
     }
     for (const auto& [name, v] : in.axes) axes_.try_emplace(name);

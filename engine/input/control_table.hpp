@@ -4,21 +4,26 @@
 // into a FrameInputs; resolve() turns that into this frame's readings once,
 // so every reader in the frame sees the same edges.
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 
 namespace mf {
 
-// What the sources report for one frame.
+// What the sources report for one frame. One is kept and reset every frame:
+// names stay in the maps (not held, axis 0), so a frame adds no entries
+// once every name was seen.
 struct FrameInputs {
-    std::set<std::string, std::less<>> held;        // keys, mouse, pad, script
-    std::set<std::string, std::less<>> touch_held;  // on-screen controls
+    std::map<std::string, bool, std::less<>> held;        // keys, mouse, pad, script
+    std::map<std::string, bool, std::less<>> touch_held;  // on-screen controls
     std::map<std::string, float, std::less<>> axes;       // summed raw values
 
-    void hold(std::string_view name) { held.emplace(name); }
-    void touch_hold(std::string_view name) { touch_held.emplace(name); }
+    void reset();
+    void hold(std::string_view name) { mark(held, name); }
+    void touch_hold(std::string_view name) { mark(touch_held, name); }
     void add_axis(std::string_view name, float value);
+
+private:
+    static void mark(std::map<std::string, bool, std::less<>>& names, std::string_view name);
 };
 
 class ControlTable {

@@ -151,7 +151,8 @@ void TouchControls::input(World& world) {
     for (const InputEvent& e : events) dispatch(world, e, shown_canvas);
     pointers_.prune();
 
-    FrameInputs frame;
+    FrameInputs& frame = frame_inputs_;
+    frame.reset();
     devices_.contribute(frame);
     pointers_.contribute(frame);
     contribute_script(frame);

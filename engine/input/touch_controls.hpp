@@ -101,6 +101,7 @@ private:
     void advance_script();
 
     ControlTable table_;
+    FrameInputs frame_inputs_;  // refilled every frame
     DesktopDevices devices_;
     PointerControls pointers_;
     PlatformEdges edges_;

@@ -61,7 +61,6 @@ void ParticleSystem::emit(int n) {
     const Transform& tf = object().transform();
     const Vec3 origin = tf.position();
     const Quat rotation = tf.rotation();
-    particles_.reserve(particles_.size() + static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) particles_.push_back(make_particle(origin, rotation));
     used_ = true;
 }

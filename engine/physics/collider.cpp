@@ -34,7 +34,7 @@ Rigidbody* Collider::attached_body() const {
 void Collider::on_enable() { physics(object().world()).add_collider(*this); }
 
 void Collider::on_disable() {
-    if (PhysicsWorld* p = object().world().subsystem<PhysicsWorld>()) p->remove_collider(*this);
+    if (PhysicsWorld* p = object().world().subsystem<PhysicsWorld>()) p->park_collider(*this);
 }
 
 }  // namespace mf

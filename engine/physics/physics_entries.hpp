@@ -2,6 +2,7 @@
 // PhysicsWorld's bookkeeping per collider and per body (internal to engine/physics).
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -18,6 +19,13 @@ class Rigidbody;
 class PhysicsWorld;
 struct BodyEntry;
 struct ColliderEntry;
+
+// Which of ours a Bullet object is, in its second user index, so a query's
+// filter decides without following the tag: a standalone collider carries
+// its layer in the first user index (and triggers have no contact
+// response); a body carries the layers of its solid colliders as bits in
+// the third.
+enum : int { kStandaloneObject = 1, kBodyObject = 2 };
 
 // What a Bullet collision object stands for (its user pointer).
 struct ObjectTag {
@@ -53,6 +61,7 @@ struct ColliderEntry {
     bool trigger = false;
     bool built = false;
     int child_index = -1;  // in the body's compound
+    bool parked = false;   // switched off: out of the Bullet world, kept for its return
     // Standalone: static colliders and triggers have their own object.
     std::unique_ptr<btCollisionObject> object;
     std::uint64_t seq = 0;
@@ -75,6 +84,7 @@ struct BodyEntry {
     bool compound_dirty = true;
     bool direct = false;  // the body's shape is its one child's shape
     bool in_world = false;
+    bool parked = false;  // switched off: out of the Bullet world, kept for its return
     bool placed = false;
     std::uint64_t chain_sig = 0;
     Motion motion = Motion::dynamic;
@@ -103,9 +113,36 @@ struct FieldWatch {
     WrittenFields fields;
 };
 
+// Two colliders' sequence numbers, the smaller first.
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+// A pair touching after a step; its contacts (normal toward the first
+// collider) are a run of that step's contact list.
 struct PairState {
+    PairKey key;
     bool trigger = false;
-    std::vector<ContactPoint> contacts;  // normal toward the first collider of the pair
+    std::uint32_t first = 0, count = 0;
+};
+
+enum class PairStage { enter, stay, exit };
+
+// A trigger or collision to report; the contacts stay in the step's lists
+// until every event of the step is delivered.
+struct PairEvent {
+    PairStage stage = PairStage::enter;
+    bool trigger = false;
+    Handle<Collider> a, b;
+    Handle<Rigidbody> body_a, body_b;
+    const ContactPoint* contacts = nullptr;  // normals toward a
+    std::size_t contact_count = 0;
+};
+
+// One contact point as collected, before the step's points are grouped by pair.
+struct PairContact {
+    PairKey key;
+    std::uint32_t order = 0;  // Bullet's order, kept within a pair
+    bool trigger = false;
+    ContactPoint contact;
 };
 
 // A joint and, while both bodies are simulated and one is dynamic, its constraint.

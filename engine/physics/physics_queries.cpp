@@ -1,7 +1,6 @@
 // Ray, shape and overlap queries. Every query syncs the scene first.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -102,10 +101,14 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const ObjectTag* t = tag_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!t) return false;
-        if (const ColliderEntry* e = t->collider) return mask.contains(e->layer) && !(skip_triggers && e->trigger);
-        return true;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        switch (o->getUserIndex2()) {
+        case kStandaloneObject:
+            return mask.contains(o->getUserIndex()) &&
+                   !(skip_triggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE));
+        case kBodyObject: return (mask.bits & static_cast<std::uint32_t>(o->getUserIndex3())) != 0;
+        default: return false;
+        }
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -124,14 +127,17 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
     }
 };
 
+// The filters are template parameters, not std::function: a capturing
+// lambda in a std::function would take the heap on every query.
+template <class Accept>
 struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
     const PhysicsWorld& pw;
-    std::function<bool(const ColliderEntry&)> accept;
+    Accept accept;
     btVector3 dir;
     ColliderEntry* best = nullptr;
     btVector3 point, normal;
 
-    SweepCollector(const PhysicsWorld& w, std::function<bool(const ColliderEntry&)> a, btVector3 d)
+    SweepCollector(const PhysicsWorld& w, Accept a, btVector3 d)
         : pw(w), accept(std::move(a)), dir(d) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return tag_of(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
@@ -154,15 +160,15 @@ struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+template <class Accept>
 struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
     const PhysicsWorld& pw;
     const btCollisionObject* probe;
-    std::function<bool(const ColliderEntry&)> accept;
+    Accept accept;
     std::vector<ColliderEntry*> found;
     bool stop_at_first;
 
-    OverlapCollector(const PhysicsWorld& w, const btCollisionObject* p, std::function<bool(const ColliderEntry&)> a,
-                     bool first)
+    OverlapCollector(const PhysicsWorld& w, const btCollisionObject* p, Accept a, bool first)
         : pw(w), probe(p), accept(std::move(a)), stop_at_first(first) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (stop_at_first && !found.empty()) return false;
@@ -238,11 +244,12 @@ bool PhysicsWorld::convex_cast(const btConvexShape& shape, const btTransform& fr
     btTransform to = from;
     to.setOrigin(from.getOrigin() + to_bt(d * len));
     const Vec3 mid = (start_a + start_b) * 0.5f;
-    SweepCollector cb(*this,
-                      [&](const ColliderEntry& e) {
-                          return passes(e, f) && !contains(e, start_a) && !contains(e, start_b) && !contains(e, mid);
-                      },
-                      to_bt(d));
+    SweepCollector cb(
+        *this,
+        [&](const ColliderEntry& e) {
+            return passes(e, f) && !contains(e, start_a) && !contains(e, start_b) && !contains(e, mid);
+        },
+        to_bt(d));
     world_->convexSweepTest(&shape, from, to, cb);
     if (!cb.best) return false;
     const float dist = cb.m_closestHitFraction * len;
@@ -277,13 +284,13 @@ bool PhysicsWorld::capsule_cast(Vec3 p1, Vec3 p2, float radius, Vec3 dir, float 
 
 namespace {
 
+template <class Accept>
 std::vector<ColliderEntry*> overlap(const PhysicsWorld& pw, btCollisionWorld& world, const btCollisionShape& shape,
-                                    const btTransform& at, std::function<bool(const ColliderEntry&)> accept,
-                                    bool first) {
+                                    const btTransform& at, Accept accept, bool first) {
     btCollisionObject probe;
     probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
     probe.setWorldTransform(at);
-    OverlapCollector cb(pw, &probe, std::move(accept), first);
+    OverlapCollector<Accept> cb(pw, &probe, std::move(accept), first);
     world.contactTest(&probe, cb);
     return cb.found;
 }

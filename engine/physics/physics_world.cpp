@@ -364,7 +364,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (auto& [seq, b] : bodies_)
         if (b->in_world) world_->removeRigidBody(b->body.get());
     for (auto& [seq, e] : colliders_)
-        if (e->object) world_->removeCollisionObject(e->object.get());
+        if (e->object && !e->parked) world_->removeCollisionObject(e->object.get());
 }
 
 // ---- Settings ----------------------------------------------------------------
@@ -424,13 +424,36 @@ ColliderEntry* PhysicsWorld::collider_at(const btCollisionObject* obj, int child
 
 void PhysicsWorld::add_collider(Collider& c) {
     auto& slot = colliders_[c.seq()];
-    if (slot) return;
+    if (slot) {
+        if (!slot->parked) return;
+        // Back from a switch-off: its shape and object return as they were;
+        // the next sync finds its body again and places it.
+        ColliderEntry& e = *slot;
+        e.parked = false;
+        e.resolved_version = 0;
+        if (e.object) world_->addCollisionObject(e.object.get(), btBroadphaseProxy::DefaultFilter,
+                                                 btBroadphaseProxy::AllFilter);
+        else if (e.body) e.body->compound_dirty = true;
+        ++structure_version_;
+        return;
+    }
     slot = std::make_unique<ColliderEntry>();
     slot->handle = Handle<Collider>(&c);
     slot->seq = c.seq();
     slot->key = packed(c.handle().id());
     slot->tag = {this, slot.get(), nullptr};
     slot->kind = kind_of(c);
+    ++structure_version_;
+}
+
+void PhysicsWorld::park_collider(const Collider& c) {
+    const auto it = colliders_.find(c.seq());
+    if (it == colliders_.end() || it->second->parked) return;
+    ColliderEntry& e = *it->second;
+    detach_from_body(e);
+    if (e.object) world_->removeCollisionObject(e.object.get());
+    forget_pairs(e.seq);
+    e.parked = true;
     ++structure_version_;
 }
 
@@ -447,19 +470,62 @@ void PhysicsWorld::remove_collider(const Collider& c) {
 
 void PhysicsWorld::add_body(Rigidbody& b) {
     auto& slot = bodies_[b.seq()];
-    if (slot) return;
-    slot = std::make_unique<BodyEntry>();
-    slot->handle = Handle<Rigidbody>(&b);
-    slot->seq = b.seq();
-    slot->tag = {this, nullptr, slot.get()};
-    slot->compound = std::make_unique<btCompoundShape>();
-    btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, slot->compound.get(), btVector3(1, 1, 1));
-    slot->body = std::make_unique<btRigidBody>(info);
-    slot->body->setUserPointer(&slot->tag);
-    slot->body->setActivationState(DISABLE_DEACTIVATION);
-    slot->body->setCollisionFlags(slot->body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-    slot->mass = -1;  // forces the first parameter sync
+    if (slot && !slot->parked) return;
+    if (!slot) {
+        slot = std::make_unique<BodyEntry>();
+        slot->handle = Handle<Rigidbody>(&b);
+        slot->seq = b.seq();
+        slot->tag = {this, nullptr, slot.get()};
+        slot->compound = std::make_unique<btCompoundShape>();
+    }
+    reset_rigid_body(*slot);
     ++structure_version_;
+}
+
+// A body as Bullet makes it new, in its own storage when it has one: a body
+// switched on again starts from rest exactly like a new one.
+void PhysicsWorld::reset_rigid_body(BodyEntry& b) {
+    const btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, b.compound.get(), btVector3(1, 1, 1));
+    if (b.body) {
+        btRigidBody* body = b.body.get();
+        body->~btRigidBody();
+        ::new (static_cast<void*>(body)) btRigidBody(info);
+    } else {
+        b.body = std::make_unique<btRigidBody>(info);
+    }
+    b.body->setUserPointer(&b.tag);
+    b.body->setUserIndex2(kBodyObject);
+    b.body->setUserIndex3(-1);  // every layer until the compound is built
+    b.body->setActivationState(DISABLE_DEACTIVATION);
+    b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    b.parked = false;
+    b.in_world = false;
+    b.placed = false;
+    b.chain_sig = 0;
+    b.compound_dirty = true;
+    b.mass = -1;  // forces the first parameter sync
+}
+
+void PhysicsWorld::park_body(const Rigidbody& b) {
+    const auto it = bodies_.find(b.seq());
+    if (it == bodies_.end() || it->second->parked) return;
+    BodyEntry& be = *it->second;
+    release_constraints_of(be);  // they are made again once the body is back
+    if (be.in_world) world_->removeRigidBody(be.body.get());
+    be.in_world = false;
+    be.parked = true;
+    // Its colliders still switched on find it gone at the next sync and
+    // become static, as with a removed body.
+    ++structure_version_;
+}
+
+// A constraint never outlives, or outlasts the parking of, a body it holds.
+void PhysicsWorld::release_constraints_of(BodyEntry& be) {
+    for (auto& [seq, j] : joints_) {
+        if (j->a != &be && j->b != &be) continue;
+        release_constraint(*j);
+        j->a = j->b = nullptr;
+    }
     joints_dirty_ = true;
 }
 
@@ -467,13 +533,7 @@ void PhysicsWorld::remove_body(const Rigidbody& b) {
     const auto it = bodies_.find(b.seq());
     if (it == bodies_.end()) return;
     BodyEntry& be = *it->second;
-    // A constraint never outlives a body it holds.
-    for (auto& [seq, j] : joints_) {
-        if (j->a != &be && j->b != &be) continue;
-        release_constraint(*j);
-        j->a = j->b = nullptr;
-    }
-    joints_dirty_ = true;
+    release_constraints_of(be);
     for (auto& [seq, e] : colliders_) {
         if (e->body != &be) continue;
         e->body = nullptr;
@@ -575,6 +635,7 @@ void PhysicsWorld::add_standalone(ColliderEntry& e) {
     e.object->setCollisionShape(e.shape.get());
     e.object->setUserPointer(&e.tag);
     e.object->setUserIndex(e.layer);
+    e.object->setUserIndex2(kStandaloneObject);
     int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     e.object->setCollisionFlags(flags);
@@ -586,12 +647,12 @@ void PhysicsWorld::add_standalone(ColliderEntry& e) {
 
 void PhysicsWorld::remove_standalone(ColliderEntry& e) {
     if (!e.object) return;
-    world_->removeCollisionObject(e.object.get());
+    if (!e.parked) world_->removeCollisionObject(e.object.get());
     e.object.reset();
 }
 
 void PhysicsWorld::forget_pairs(std::uint64_t seq) {
-    std::erase_if(pairs_, [seq](const auto& kv) { return kv.first.first == seq || kv.first.second == seq; });
+    std::erase_if(pairs_, [seq](const PairState& p) { return p.key.first == seq || p.key.second == seq; });
 }
 
 void PhysicsWorld::remove_subtree(SceneObject& obj) {
@@ -635,9 +696,11 @@ void PhysicsWorld::sync() {
     }
     if (list_version_ != structure_version_) {
         collider_list_.clear();
-        for (auto& [seq, e] : colliders_) collider_list_.push_back(e.get());
+        for (auto& [seq, e] : colliders_)
+            if (!e->parked) collider_list_.push_back(e.get());
         body_list_.clear();
-        for (auto& [seq, b] : bodies_) body_list_.push_back(b.get());
+        for (auto& [seq, b] : bodies_)
+            if (!b->parked) body_list_.push_back(b.get());
         list_version_ = structure_version_;
     }
     const std::uint64_t revision = scene_revision();
@@ -718,6 +781,7 @@ void PhysicsWorld::sync_collider(ColliderEntry& e) {
     if (layer != e.layer) {
         e.layer = layer;
         if (e.object) e.object->setUserIndex(layer);
+        if (e.body && e.child_index >= 0) note_child_layers(*e.body);
     }
     e.chain_sig = sig;
     if (!moved) return;
@@ -750,12 +814,16 @@ void PhysicsWorld::rebuild_compound(BodyEntry& b) {
     if (!rb) return;
     if (b.in_world) world_->removeRigidBody(b.body.get());
     b.in_world = false;
-    auto compound = std::make_unique<btCompoundShape>();
+    // The compound is refilled, not replaced: nothing is allocated when a
+    // pooled body comes back.
+    btCompoundShape* compound = b.compound.get();
+    while (compound->getNumChildShapes() > 0) compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+    compound->recalculateLocalAabb();
     b.children.clear();
     const Transform& bt = rb->object().transform();
     const btTransform inv = to_bt(bt.position(), bt.rotation()).inverse();
     for (auto& [seq, e] : colliders_) {
-        if (e->body != &b || e->trigger || !e->shape) continue;
+        if (e->body != &b || e->trigger || !e->shape || e->parked) continue;
         const Collider* c = e->handle.get();
         if (!c) continue;
         e->local_to_body = inv * collider_pose(*c, e->shape_key);
@@ -766,15 +834,23 @@ void PhysicsWorld::rebuild_compound(BodyEntry& b) {
     // A lone centred collider is the body's shape itself: Bullet only sweeps
     // convex shapes for CCD, and a compound is not one.
     b.direct = b.children.size() == 1 && nearly_same(b.children[0]->local_to_body, btTransform::getIdentity());
-    b.body->setCollisionShape(b.direct ? b.children[0]->shape.get() : compound.get());
-    b.compound = std::move(compound);
+    b.body->setCollisionShape(b.direct ? b.children[0]->shape.get() : compound);
+    note_child_layers(b);
     b.compound_dirty = false;
     b.mass = -1;  // inertia depends on the shape
 }
 
+// The layers of the body's solid colliders, for queries to skip the body
+// whole when their mask has none of them.
+void PhysicsWorld::note_child_layers(BodyEntry& b) {
+    std::uint32_t layers = 0;
+    for (const ColliderEntry* e : b.children) layers |= LayerMask::of(e->layer).bits;
+    b.body->setUserIndex3(static_cast<int>(layers));
+}
+
 void PhysicsWorld::sync_body(BodyEntry& b, bool check_pose) {
     Rigidbody* rb = b.handle.get();
-    if (!rb) return;
+    if (!rb || b.parked) return;
     if (b.compound_dirty) rebuild_compound(b);
     btRigidBody& body = *b.body;
     const Motion motion = rb->is_kinematic ? Motion::kinematic : Motion::dynamic;
@@ -844,7 +920,7 @@ void PhysicsWorld::sync_body(BodyEntry& b, bool check_pose) {
 
 void PhysicsWorld::apply_pending(BodyEntry& b, float step) {
     Rigidbody* rb = b.handle.get();
-    if (!rb) return;
+    if (!rb || b.parked) return;
     const Rigidbody::Pending p = rb->pending_;
     rb->pending_ = {};
     rb->velocity_written_ = false;
@@ -868,7 +944,7 @@ void PhysicsWorld::apply_pending(BodyEntry& b, float step) {
 
 void PhysicsWorld::write_back(BodyEntry& b) {
     Rigidbody* rb = b.handle.get();
-    if (!rb) return;
+    if (!rb || b.parked) return;
     btRigidBody& body = *b.body;
     if (b.motion == Motion::dynamic) {
         btVector3 w = body.getAngularVelocity();

@@ -34,6 +34,8 @@ struct ColliderEntry;
 struct BodyEntry;
 struct JointEntry;
 struct PairState;
+struct PairContact;
+struct PairEvent;
 struct FieldWatch;
 
 class PhysicsWorld : public Subsystem {
@@ -86,9 +88,14 @@ public:
     btDiscreteDynamicsWorld& bullet_world() { return *world_; }
 
     // ---- Registration (colliders and bodies call these) ----
+    // A switched-off collider or body keeps its entry and Bullet objects out of
+    // the world (parked), so switching it on again builds nothing; removal
+    // (the component going with its object) drops them.
     void add_collider(Collider& c);
+    void park_collider(const Collider& c);
     void remove_collider(const Collider& c);
     void add_body(Rigidbody& b);
+    void park_body(const Rigidbody& b);
     void remove_body(const Rigidbody& b);
     void add_joint(Joint& j);
     void remove_joint(const Joint& j);
@@ -107,6 +114,9 @@ private:
     // check_pose: compare the body's transform chain too (skipped while the scene holds still).
     void sync_body(BodyEntry& b, bool check_pose);
     void rebuild_compound(BodyEntry& b);
+    void reset_rigid_body(BodyEntry& b);
+    void release_constraints_of(BodyEntry& b);
+    void note_child_layers(BodyEntry& b);
     void place_standalone(ColliderEntry& e);
     void add_standalone(ColliderEntry& e);
     void remove_standalone(ColliderEntry& e);
@@ -116,7 +126,7 @@ private:
     void sync_joints();
     void release_constraint(JointEntry& j);
     void forget_pairs(std::uint64_t collider_key);
-    void collect_pairs(std::map<std::pair<std::uint64_t, std::uint64_t>, PairState>& out) const;
+    void collect_pairs();
     void report_pairs();
     void remove_subtree(SceneObject& obj);
     bool passes(const ColliderEntry& e, const QueryFilter& f) const;
@@ -138,8 +148,9 @@ private:
     std::map<std::uint64_t, std::unique_ptr<JointEntry>> joints_;
     bool joints_dirty_ = false;  // a joint, a body or a body's motion changed since sync_joints
     std::uint64_t structure_version_ = 1;
-    std::vector<ColliderEntry*> collider_list_;  // colliders_ in order, rebuilt on structure changes
-    std::vector<BodyEntry*> body_list_;          // bodies_ likewise: walked every sync and step
+    // The colliders and bodies switched on, in creation order; rebuilt on structure changes.
+    std::vector<ColliderEntry*> collider_list_;
+    std::vector<BodyEntry*> body_list_;
     std::uint64_t list_version_ = 0;
     // The scene revision and structure version the last sync saw.
     std::uint64_t synced_revision_ = 0;
@@ -149,7 +160,13 @@ private:
     Vec3 gravity_{0.f, -9.81f, 0.f};
     std::uint32_t ignored_layers_[32] = {};
     std::set<std::pair<std::uint64_t, std::uint64_t>> ignored_pairs_;  // collider handle ids, ordered
-    std::map<std::pair<std::uint64_t, std::uint64_t>, PairState> pairs_;  // last step's touching pairs
+    // The last step's touching pairs by key and their contacts; the next step
+    // is collected into the spare lists and the two swap, so a step reuses them.
+    std::vector<PairState> pairs_, next_pairs_;
+    std::vector<ContactPoint> pair_contacts_, next_contacts_;
+    std::vector<PairContact> raw_contacts_;
+    std::vector<PairEvent> pair_events_;
+    Collision collision_;  // what a collision callback is handed
 
     std::uint64_t scanned_frame_ = ~0ull;
     std::size_t scanned_objects_ = ~std::size_t{0};

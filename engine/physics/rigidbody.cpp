@@ -144,7 +144,7 @@ void Rigidbody::add_blast_impulse(float force, Vec3 centre, float radius, float 
 void Rigidbody::on_enable() { physics(object().world()).add_body(*this); }
 
 void Rigidbody::on_disable() {
-    if (PhysicsWorld* p = object().world().subsystem<PhysicsWorld>()) p->remove_body(*this);
+    if (PhysicsWorld* p = object().world().subsystem<PhysicsWorld>()) p->park_body(*this);
 }
 
 }  // namespace mf

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeindex>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -124,8 +125,9 @@ Camera* main_camera(World& world) {
     if (name.empty()) return nullptr;
     SceneObject* obj = world.find(name);
     if (!obj) return nullptr;
-    for (Camera* cam : obj->get_all<Camera>())
-        if (cam->live()) return cam;
+    // The first live camera on it, without building the list of them.
+    for (const auto& c : obj->components())
+        if (c->type().is_a(std::type_index(typeid(Camera))) && c->live()) return static_cast<Camera*>(c.get());
     return nullptr;
 }
 

@@ -444,8 +444,14 @@ void PlayerWeapons::end_of_frame() {
     switching = now < switchTime + kSwitchWindow;
     if (now > grenDisplayTime + kGrenadeDisplay) displayingGrenade = false;
     sprintSwitching = now < sprintSwitchTime + kSprintSwitchWindow;
-    const auto sources = object().get_all<mf::AudioSource>();
-    mf::AudioSource* second = sources.size() > 1 ? sources[1] : nullptr;
+    // The second audio source, found without building the list every frame.
+    mf::AudioSource* second = nullptr;
+    std::size_t sources = 0;
+    for (const auto& c : object().components())
+        if (auto* src = dynamic_cast<mf::AudioSource*>(c.get()); src && sources++ == 1) {
+            second = src;
+            break;
+        }
     if (!second) return;
     if (mf::time_scale() <= 0) {
         if (second->is_playing() && !audioPaused) {

@@ -454,6 +454,28 @@ TEST_F(Lifecycle, RepeatedActivationOrEnablingCallsNothing) {
     EXPECT_TRUE(journal().events.empty());
 }
 
+TEST_F(Lifecycle, ASwitchInsideAnEnableOrDisableFinishesBeforeTheOuterSwitchGoesOn) {
+    SceneObject& a = make("A");
+    make("A1").set_parent(&a);
+    make("A2").set_parent(&a);
+    SceneObject& b = make("B");
+    make("B1").set_parent(&b);
+    b.set_active(false);
+    a.set_active(false);
+    step();
+    journal().hooks["A1:enable"] = [&](Component&) { b.set_active(true); };
+    journal().hooks["A1:disable"] = [&](Component&) { b.set_active(false); };
+    journal().events.clear();
+    a.set_active(true);
+    EXPECT_EQ(keys({"enable"}), (std::vector<std::string>{"A.enable", "A1.enable", "B.enable", "B1.enable", "A2.enable"}));
+    journal().events.clear();
+    a.set_active(false);
+    EXPECT_EQ(keys({"disable"}),
+              (std::vector<std::string>{"A.disable", "A1.disable", "B.disable", "B1.disable", "A2.disable"}));
+    EXPECT_FALSE(b.active_in_hierarchy());
+    EXPECT_FALSE(w->find("A2")->active_in_hierarchy());
+}
+
 TEST_F(Lifecycle, DisabledComponentGetsNoFrameCallbacksButStillTakesCalls) {
     SceneObject& p = make("P");
     step();

@@ -125,6 +125,15 @@ public:
         for (int i = 0; i < n; ++i) hit(label);
         co_return;
     }
+    // Counts up from `first` each frame, naming the count it gave the frame before.
+    Routine tally(std::string label, int first) {
+        int last = -1;
+        for (int n = first;; ++n) {
+            co_await next_frame();
+            hit(label + " " + std::to_string(n) + " after " + std::to_string(last));
+            last = n;
+        }
+    }
     Routine speed(float f) {
         hit("speed " + std::to_string(static_cast<int>(f * 10)));
         co_return;
@@ -380,6 +389,42 @@ TEST_F(Scheduling, RoutinesStopByNameAllInstancesFromAnyCaller) {
     EXPECT_FALSE(sched().is_running(a, "Spin"));
     EXPECT_TRUE(h1.done());
     EXPECT_TRUE(h2.done());
+}
+
+// Frames of ended routines are handed to the next ones started: a new
+// routine begins from its own arguments and never shares a frame that is
+// still in use.
+TEST_F(Scheduling, RoutinesStartedInEndedRoutinesFramesRunOnTheirOwnState) {
+    std::vector<ScTicker*> owners;
+    for (int i = 0; i < 8; ++i) owners.push_back(&ticker("O" + std::to_string(i)));
+    for (int i = 0; i < 8; ++i) {
+        ScTicker& t = *owners[static_cast<std::size_t>(i)];
+        if (i % 2) sched().start(t, "Tally", t.tally("t" + std::to_string(i), 100 * i));
+        else sched().start(t, "Spin", t.spin("s" + std::to_string(i)));
+    }
+    step(2);
+    for (int i = 0; i < 8; i += 3) sched().stop_all(*owners[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 8; i += 3) {
+        ScTicker& t = *owners[static_cast<std::size_t>(i)];
+        sched().start(t, "Tally", t.tally("n" + std::to_string(i), 1000 + i));
+    }
+    hits().clear();
+    step(2);
+    std::vector<std::string> seen;
+    for (const Hit& x : hits()) seen.push_back(x.what);
+    std::sort(seen.begin(), seen.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < 8; ++i) {
+        const auto tally = [&](const std::string& label, int from, int first) {
+            for (int n = from; n < from + 2; ++n)
+                expected.push_back(label + " " + std::to_string(n) + " after " + std::to_string(n == first ? -1 : n - 1));
+        };
+        if (i % 3 == 0) tally("n" + std::to_string(i), 1000 + i, 1000 + i);
+        else if (i % 2) tally("t" + std::to_string(i), 100 * i + 2, 100 * i);
+        else expected.insert(expected.end(), 2, "s" + std::to_string(i));
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(Scheduling, RoutineThatStopsItselfEndsAtItsNextWait) {

@@ -285,5 +285,65 @@ TEST_F(PhysicsSyncTest, BodyMadeKinematicBetweenQueriesStopsFalling) {
     EXPECT_NEAR(hit.point.y, y + 0.5f, 0.05f);
 }
 
+// Switched-off colliders and bodies keep their Bullet objects for their
+// return: whatever changed while they were off is what comes back.
+TEST_F(PhysicsSyncTest, ObjectsSwitchedOnAgainComeBackAsTheyNowAre) {
+    test::TestWorld w;
+    PhysicsWorld& phys = physics(w);
+    SceneObject& floor = w.create_object("Floor");
+    floor.transform().set_position({0, -0.5f, 0});
+    floor.add_component<BoxCollider>()->size = {40, 1, 40};
+    SceneObject& crate = w.create_object("Crate");
+    crate.transform().set_position({-6, 5, 0});
+    auto* box = crate.add_component<BoxCollider>();
+    auto* rb = crate.add_component<Rigidbody>();
+    SceneObject& wall = w.create_object("Wall");
+    wall.transform().set_position({-10, 0, 0});
+    wall.add_component<BoxCollider>();
+    for (int i = 0; i < 10; ++i) w.step_frame(0.02);
+    ASSERT_LT(crate.transform().position().y, 5.f);  // falling
+
+    crate.set_active(false);
+    wall.set_active(false);
+    crate.transform().set_position({2, 5, 0});
+    box->size = {2, 2, 2};
+    wall.transform().set_position({2, 3, 0});
+    wall.set_layer(3);
+    crate.set_active(true);
+    wall.set_active(true);
+    RaycastHit hit;
+    ASSERT_TRUE(phys.ray_cast({2, 10, 0}, {0, -1, 0}, 50.f, hit, {mask_of({0})}));
+    EXPECT_EQ(hit.body.get(), rb);
+    EXPECT_NEAR(hit.point.y, 6.f, 0.01f);
+    ASSERT_TRUE(phys.ray_cast({2, 2.f, 0}, {0, 1, 0}, 50.f, hit, {mask_of({3})}));
+    EXPECT_EQ(hit.object.get(), &wall);
+    EXPECT_FALSE(phys.ray_cast({-10, 10, 0}, {0, -1, 0}, 9.7f, hit, {kDefaultMask}));  // where the wall was
+
+    // The crate falls onto the wall below it and comes to rest there.
+    for (int i = 0; i < 150; ++i) w.step_frame(0.02);
+    EXPECT_NEAR(crate.transform().position().y, 4.5f, 0.05f);
+    EXPECT_NEAR(crate.transform().position().x, 2.f, 0.05f);
+}
+
+// A body is skipped whole by a query whose mask has none of its colliders'
+// layers; the colliders' own layers decide, not the body's.
+TEST_F(PhysicsSyncTest, BodyCollidersLayersDecideWhetherARayLooksAtTheBody) {
+    test::TestWorld w;
+    PhysicsWorld& phys = physics(w);
+    SceneObject& holder = w.create_object("Holder");
+    holder.set_layer(5);
+    holder.add_component<Rigidbody>()->is_kinematic = true;
+    SceneObject& part = child_box(w, holder);
+    part.transform().set_local_position({2, 0, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(phys.ray_cast({2, 10, 0}, {0, -1, 0}, 50.f, hit, {mask_of({0})}));
+    EXPECT_EQ(hit.object.get(), &part);
+    EXPECT_FALSE(phys.ray_cast({2, 10, 0}, {0, -1, 0}, 50.f, hit, {mask_of({5})}));
+    part.set_layer(3);
+    EXPECT_FALSE(phys.ray_cast({2, 10, 0}, {0, -1, 0}, 50.f, hit, {mask_of({0})}));
+    ASSERT_TRUE(phys.ray_cast({2, 10, 0}, {0, -1, 0}, 50.f, hit, {mask_of({3})}));
+    EXPECT_EQ(hit.object.get(), &part);
+}
+
 }  // namespace
 }  // namespace mf

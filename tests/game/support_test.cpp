@@ -428,7 +428,7 @@ protected:
         if (audio.one_shot_records().size() == before) return {"", 0.f};
         EXPECT_EQ(audio.one_shot_records().size(), before + 1);
         const auto& r = audio.one_shot_records().back();
-        return {r.clip, r.volume_scale};
+        return {std::string(r.clip), r.volume_scale};
     }
 
     mf::test::TestWorld w;

@@ -184,7 +184,7 @@ TEST(WalkerTest, JumpAndLandingPlayTheirSoundsAndCameraClips) {
     run_watching(rig, 1.5, [&] { landing_clip = landing_clip || camera_anim->is_playing("CameraLand"); });
     EXPECT_TRUE(landing_clip);
     std::vector<std::string> played;
-    for (std::size_t i = before; i < sounds.size(); ++i) played.push_back(sounds[i].clip);
+    for (std::size_t i = before; i < sounds.size(); ++i) played.emplace_back(sounds[i].clip);
     EXPECT_EQ(played, (std::vector<std::string>{"jump", "land_dirt"}));
 }
 
