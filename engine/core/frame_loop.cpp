@@ -161,7 +161,9 @@ void World::run_phase_list(int which, Fn&& fn) {
     auto& list = phase_lists_[which];
     if (phase_dirty_[which]) {
         std::erase(list, nullptr);
-        std::stable_sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
+        // The order is total (creation breaks ties), so a plain sort: a stable
+        // one takes a buffer from the heap.
+        std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
             return a->type().order != b->type().order ? a->type().order < b->type().order : a->seq() < b->seq();
         });
         phase_dirty_[which] = false;

@@ -65,7 +65,8 @@ void RenderState::present(World&) {
 
 // A renderer that left its list was marked unseen on the way out.
 void RenderState::update_visibility() {
-    std::vector<const Camera*> cameras;
+    std::vector<const Camera*>& cameras = cameras_;
+    cameras.clear();
     for (Camera* cam : live<Camera>()) {
         cam->set_screen_aspect(screen_size_.x / screen_size_.y);
         if (cam->live()) cameras.push_back(cam);

@@ -98,6 +98,7 @@ private:
     std::vector<ScreenDraw> queued_;
     std::vector<ScreenDraw> drawn_;
     std::uint64_t presents_ = 0;
+    std::vector<const Camera*> cameras_;  // update_visibility's, kept between frames
     std::tuple<LiveList<MeshRenderer>, LiveList<SkinnedMeshRenderer>, LiveList<TextMesh>, LiveList<Light>,
                LiveList<Camera>, LiveList<OverlayImage>>
         live_;
