@@ -101,6 +101,7 @@ void Session::build_world() {
     game.add_commands(*console_);
     // Process-wide in the game; every session says where it stands.
     if (game.set_autopilot) game.set_autopilot(options_.autopilot);
+    if (game.launched) game.launched(*world_);
     demo_ = [](Session& s) { return game::module().demo(s.console(), s.out(), s.err()); };
 }
 

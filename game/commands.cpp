@@ -12,6 +12,9 @@
 #include "engine/scene/template.hpp"
 #include "game/autopilot/register.hpp"
 #include "game/enemies/enemy_commands.hpp"
+#include "game/menu/menu_start.hpp"
+#include "game/menu/register.hpp"
+#include "game/mission/AllMissionInfo.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/mission/hud_commands.hpp"
 #include "game/mission/LevelStart.hpp"
@@ -45,7 +48,11 @@ bool cmd_mission(mf::CommandContext& c) {
     PlayerPref::LevelNo = PlayerPref::MissionNo = n;
     mf::log(std::to_string(n));
     PlayerPref::MissionName = "Mission" + std::to_string(n);
-    profile::load_look_sensitivity();  // as the menu would have
+    // The task text comes from the mission data, as the level button's loader sets it.
+    if (mf::SceneObject* o = c.world.find("AllMissionInfo"))
+        if (const AllMissionInfo* info = o->get<AllMissionInfo>(); info && static_cast<std::size_t>(n) <= info->missions.size())
+            PlayerPref::MissionTask = info->missions[static_cast<std::size_t>(n - 1)].task;
+    menu_start::load_setting_mirrors(c.world);  // as the menu would have
     c.world.load_scene(2);
     PlayerPref::IsComeFromMenu = true;
     PlayerPref::IsReplayGame = false;
@@ -145,6 +152,7 @@ void add_pref_static(mf::Console& console, const char* name, T& field) {
 }  // namespace
 
 void register_game_commands(mf::Console& console) {
+    register_menu_commands(console);
     console.add("mission", "N  start mission N as its level button does", cmd_mission);
     console.add("kill", "[N]  count N kills (one per frame) as dying enemies do", cmd_kill);
     console.add("level", "NAME  build the level template NAME here and move the player to its start", cmd_level);

@@ -9,6 +9,8 @@
 #include "game/commands.hpp"
 #include "game/demo.hpp"
 #include "game/enemies/register.hpp"
+#include "game/menu/MM_Animation.hpp"
+#include "game/menu/menu_start.hpp"
 #include "game/menu/register.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/mission/LevelStart.hpp"
@@ -21,12 +23,16 @@ namespace game {
 
 namespace {
 
+constexpr int kMenuScene = 1;
 constexpr int kMissionScene = 2;
 
 void back_key(mf::World& world) {
-    // The mission manager decides what it means (pause, close a window, ...).
+    // The mission manager decides what it means (pause, close a window, ...);
+    // in the menu the panels go back a step.
     if (mf::SceneObject* manager = world.find("GP_Manager"))
         if (GP_manager* gm = manager->get<GP_manager>()) gm->BackKey();
+    if (world.active_scene_index() == kMenuScene)
+        if (MM_Animation* anim = world.find_first<MM_Animation>()) anim->BackKey();
 }
 
 // Panels the player clicks through with the cursor, so the mouse must be free.
@@ -61,6 +67,7 @@ Module make_module() {
         [](mf::World& world, mf::SceneObject& level) { world.require_subsystem<mf::Navigation>().bake_level(level); },
     };
     m.set_autopilot = [](bool on) { Autopilot::switchedOn = on; };
+    m.launched = menu_start::on_launch;
     m.demo = run_demo;
     m.back_key = back_key;
     m.playing = playing;

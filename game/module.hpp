@@ -31,6 +31,8 @@ struct Module {
     std::vector<LevelBuiltHook> level_built;
     // Every mission plays itself (--autopilot); a session sets it at start.
     void (*set_autopilot)(bool on) = nullptr;
+    // Once per launch, when the world is built and before the first scene loads.
+    void (*launched)(mf::World& world) = nullptr;
     // The headless demo; returns the exit status.
     int (*demo)(mf::Console& console, std::ostream& out, std::ostream& err) = nullptr;
 

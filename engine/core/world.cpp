@@ -156,6 +156,25 @@ int World::scene_index(std::string_view name) const {
     return it == config_.scenes.end() ? -1 : static_cast<int>(it - config_.scenes.begin());
 }
 
+int World::add_load_listener(LoadListener fn) {
+    const int id = next_load_listener_++;
+    load_listeners_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void World::remove_load_listener(int id) {
+    std::erase_if(load_listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void World::report_load_progress(std::string_view stage, int done, int total) {
+    const LoadProgress p{stage, std::clamp(done, 0, std::max(total, 0)), std::max(total, 0)};
+    // Copy: a listener may remove itself.
+    const auto listeners = load_listeners_;
+    for (const auto& [id, fn] : listeners)
+        if (fn) fn(p);
+    if (load_presenter_) load_presenter_(p);
+}
+
 void World::load_scene(int index) {
     if (index < 0 || index >= static_cast<int>(config_.scenes.size())) {
         log_engine("load_scene: no scene {}", index);

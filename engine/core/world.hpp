@@ -46,6 +46,15 @@ struct Clock {
     float pending_physics_step = 0.02f;
 };
 
+// How far a long piece of loading work has got: a scene build counts its
+// top-level objects, a navmesh bake its tiles. `stage` names the work.
+struct LoadProgress {
+    std::string_view stage;
+    int done = 0;
+    int total = 0;
+    float fraction() const { return total > 0 ? static_cast<float>(done) / static_cast<float>(total) : 1.f; }
+};
+
 enum class Phase { idle, time, input, start, physics, frame, scheduler, advance, animate, after_frame, gui, present, end };
 
 class World {
@@ -177,6 +186,15 @@ public:
         detail::fatal_missing_subsystem(typeid(T));
     }
 
+    // Loading work reports its steps here. Listeners run in the order they were
+    // added, then the presenter (the window draws a frame from it, so a
+    // loading bar moves while one long step of the main thread runs).
+    using LoadListener = std::function<void(const LoadProgress&)>;
+    int add_load_listener(LoadListener fn);
+    void remove_load_listener(int id);
+    void set_load_presenter(LoadListener fn) { load_presenter_ = std::move(fn); }
+    void report_load_progress(std::string_view stage, int done, int total);
+
     // Raw per-object hook for tests and tools.
     std::function<void(Phase)> phase_hook;
 
@@ -249,6 +267,9 @@ private:
     int quality_level_ = -1;
     std::vector<std::function<void()>> posted_;
     std::mutex posted_mutex_;
+    std::vector<std::pair<int, LoadListener>> load_listeners_;
+    LoadListener load_presenter_;
+    int next_load_listener_ = 1;
 };
 
 // ---- Short forms used by game code (they act on World::current()) ----

@@ -44,11 +44,15 @@ constexpr KeyBinding kKeyBindings[] = {
     {KeyCode::num8, "Select Weapon 8"},
     {KeyCode::num9, "Select Weapon 9"},
     {KeyCode::num0, "Select Weapon 0"},
+    {KeyCode::enter, "UI Submit"},
 };
 
 constexpr PadBinding kPadBindings[] = {
     {PadButton::a, "Jump"},
     {PadButton::b, "Crouch"},
+    // Menus: A presses the focused widget, B goes back.
+    {PadButton::a, "UI Submit"},
+    {PadButton::b, "UI Cancel"},
     {PadButton::x, "Reload"},
     {PadButton::y, "Select Next Weapon"},
     {PadButton::left_shoulder, "Throw Grenade"},

@@ -1,5 +1,6 @@
 #include "engine/input/input_types.hpp"
 
+#include "engine/input/focus_navigation.hpp"
 #include "engine/input/touch_widgets.hpp"
 
 namespace mf {
@@ -9,6 +10,7 @@ void register_input_types() {
     register_type<TouchButton>();
     register_type<TouchStick>();
     register_type<TouchLookArea>();
+    register_type<FocusNavigation>();
 }
 
 }  // namespace mf

@@ -14,6 +14,7 @@
 #include "DetourTileCacheBuilder.h"
 #include "engine/base/log.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
 #include "engine/navigation/nav_detail.hpp"
 #include "engine/scene/template.hpp"
@@ -198,8 +199,13 @@ std::shared_ptr<const NavMeshBake> bake_navmesh_data(const SceneObject& level_ro
     bake->tiles_z = (grid_h + settings.tile_size - 1) / settings.tile_size;
 
     rcContext ctx(false);
+    World& world = level_root.world();
+    const int tiles = bake->tiles_x * bake->tiles_z;
+    int baked = 0;
+    world.report_load_progress("navmesh", 0, tiles);
     for (int tz = 0; tz < bake->tiles_z; ++tz) {
         for (int tx = 0; tx < bake->tiles_x; ++tx) {
+            world.report_load_progress("navmesh", baked++, tiles);
             int layers = 0;
             if (!bake_tile(ctx, soup, *bake, tx, tz, bake->layers, layers)) {
                 log_engine("navmesh: Recast failed on tile {},{} of '{}'", tx, tz, level_root.path());
@@ -208,6 +214,7 @@ std::shared_ptr<const NavMeshBake> bake_navmesh_data(const SceneObject& level_ro
             bake->max_layers_per_tile = std::max(bake->max_layers_per_tile, layers);
         }
     }
+    world.report_load_progress("navmesh", tiles, tiles);
     bake->bake_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (bake->bake_ms > kSlowBakeMs)
         log_engine("navmesh: baking '{}' took {:.0f} ms ({} triangles, {}x{} tiles)", level_root.path(), bake->bake_ms,
@@ -220,6 +227,7 @@ std::unique_ptr<NavMesh> bake_navmesh(World&, const SceneObject& level_root, con
     const std::string key = cache_key(level_root, settings);
     auto& cache = bake_cache();
     if (const auto it = cache.find(key); it != cache.end()) {
+        level_root.world().report_load_progress("navmesh", 1, 1);  // nothing left to bake
         auto mesh = NavMesh::create(it->second);
         if (mesh) mesh->set_from_cache(true);
         return mesh;

@@ -94,6 +94,7 @@ struct Recipe {
     float scale = 4;
     Color base{0.8f, 0.8f, 0.8f, 1};
     Color accent{0.5f, 0.5f, 0.5f, 1};
+    int count = 0;  // "stars": how many of the three are filled
 };
 
 using Painter = Color (*)(const Recipe&, float u, float v);
@@ -148,7 +149,21 @@ Color paint_grass(const Recipe& r, float u, float v) {
     return shade(mix(r.base, r.accent, n), 0.85f + 0.3f * blade);
 }
 
+// A row of three five-pointed stars across the texture (drawn 3:1 wide), the
+// first `count` in the base colour, the rest in the accent; clear around them.
+Color paint_stars(const Recipe& r, float u, float v) {
+    const int k = std::clamp(static_cast<int>(u * 3), 0, 2);
+    const float x = (u * 3 - static_cast<float>(k)) * 2 - 1, y = v * 2 - 1;
+    const float radius = std::sqrt(x * x + y * y);
+    constexpr float kPi = 3.14159265f, kSector = 2 * kPi / 5;
+    const float a = std::fmod(std::atan2(y, x) - kPi / 2 + 4 * kPi, kSector) - kSector / 2;
+    const float edge = 0.42f + (0.92f - 0.42f) * (1 - std::abs(a) / (kSector / 2));
+    if (radius > edge) return Color::clear();
+    return k < r.count ? r.base : r.accent;
+}
+
 Painter painter_for(std::string_view kind) {
+    if (kind == "stars") return paint_stars;
     if (kind == "noise") return paint_noise;
     if (kind == "concrete") return paint_concrete;
     if (kind == "bricks") return paint_bricks;
@@ -194,6 +209,7 @@ TexturePtr generate_texture(const nlohmann::json& recipe, float size_scale, std:
         return nullptr;
     }
     if (!read_whole(recipe, "size", r.size, error) || !read_whole(recipe, "seed", r.seed, error) ||
+        !read_whole(recipe, "count", r.count, error) ||
         !read_scale(recipe, r.scale, error) || !read_color(recipe, "base", r.base, error) ||
         !read_color(recipe, "accent", r.accent, error))
         return nullptr;

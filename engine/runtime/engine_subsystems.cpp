@@ -8,6 +8,7 @@
 #include "engine/core/component_list.hpp"
 #include "engine/core/world.hpp"
 #include "engine/geometry/primitive.hpp"
+#include "engine/input/focus_navigation.hpp"
 #include "engine/input/touch_controls.hpp"
 #include "engine/navigation/navigation.hpp"
 #include "engine/particles/particle_systems.hpp"
@@ -18,6 +19,7 @@
 #include "engine/store/store_flush.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/minimap.hpp"
+#include "engine/ui/modal_panel.hpp"
 #include "engine/ui/pointer_router.hpp"
 #include "engine/ui/tween.hpp"
 #include "engine/ui/ui_anim.hpp"
@@ -42,6 +44,7 @@ std::vector<SubsystemFactory> engine_subsystems() {
         plain<ComponentList<Primitive>>(),
         plain<ComponentList<Canvas>>(),
         plain<ComponentList<MinimapMarker>>(),
+        plain<ComponentList<ModalPanel>>(),
         plain<UiScreen>(),
         [](World& w) -> std::unique_ptr<Subsystem> { return std::make_unique<PointerRouter>(w); },
         plain<Tweens>(),
@@ -53,6 +56,7 @@ std::vector<SubsystemFactory> engine_subsystems() {
         },
         plain<ParticleSystems>(),
         plain<TouchControls>(),
+        plain<UiFocus>(),
         [](World& w) -> std::unique_ptr<Subsystem> {
             return std::make_unique<RenderState>(w, w.config().content_dir);
         },

@@ -64,8 +64,13 @@ BuildResult SceneBuilder::build_scene(const json& doc) {
         errors_ = nullptr;
         return result;
     }
-    for (const auto& node : doc["objects"]) {
+    const auto& nodes = doc["objects"];
+    const int total = static_cast<int>(nodes.size());
+    int done = 0;
+    world_.report_load_progress("scene", 0, total);
+    for (const auto& node : nodes) {
         if (SceneObject* o = build_node(node, nullptr, nullptr, file_, 0)) result.roots.push_back(o);
+        world_.report_load_progress("scene", ++done, total);
     }
     resolve_refs();
     world_.join_scene(result.roots);

@@ -7,6 +7,7 @@
 #include "engine/core/component.hpp"
 #include "engine/math/math.hpp"
 #include "engine/ui/event_entry.hpp"
+#include "engine/ui/modal_panel.hpp"
 
 namespace mf {
 
@@ -45,7 +46,7 @@ public:
     void on_disable() override { pressed_ = false; }
 
 private:
-    bool accepts_input() const { return interactable && live(); }
+    bool accepts_input() const { return interactable && live() && input_reaches(object()); }
 
     std::vector<std::function<void()>> listeners_;
     bool pressed_ = false;

@@ -38,12 +38,17 @@ struct Search {
 };
 
 // Pre-order walk; the visit count stands for draw order within a canvas.
+// What lies in a scroll view is cut at its viewport, as it is drawn.
 void visit(SceneObject& o, const Canvas* canvas, Search& s) {
     if (!o.active_in_hierarchy() || o.destroy_requested()) return;
     if (const Canvas* c = o.get<Canvas>()) {
         if (!c->live()) return;  // a switched-off canvas draws nothing below it
         canvas = c;
     }
+    if (const SceneObject* parent = o.parent())
+        if (const ScrollView* sv = parent->get<ScrollView>(); sv && sv->live())
+            if (const RectTransform* vp = sv->viewport.get(); vp && &vp->object() != &o && !vp->world_rect().contains(s.point))
+                return;
     ++s.visited;
     if (canvas && takes_hits(o) && layout_rect(o).contains(s.point) &&
         (!s.best || canvas->sorting_order >= s.best_order)) {

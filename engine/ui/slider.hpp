@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/handle.hpp"
 #include "engine/ui/event_entry.hpp"
 
 namespace mf {
+
+class Image;
 
 class Slider : public Component {
 public:
@@ -20,6 +23,8 @@ public:
     bool whole_numbers = false;
     // Authored listeners; entries without an argument receive the new value.
     std::vector<EventEntry> on_value_changed;
+    // A Filled image that shows the value: its fill amount follows normalized_value().
+    Handle<Image> fill;
 
     float value() const { return value_; }
     // Clamps into the range (rounding half to even with whole numbers).
@@ -37,6 +42,7 @@ public:
 
 private:
     float fit(float v) const;
+    void show_fill();
 
     float value_ = 0.f;
     std::vector<std::function<void(float)>> listeners_;

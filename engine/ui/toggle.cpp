@@ -1,6 +1,7 @@
 #include "engine/ui/toggle.hpp"
 
 #include "engine/core/object.hpp"
+#include "engine/ui/modal_panel.hpp"
 
 namespace mf {
 
@@ -21,7 +22,7 @@ void Toggle::set_is_on(bool on) {
 }
 
 void Toggle::toggle() {
-    if (!interactable || !live()) return;
+    if (!interactable || !live() || !input_reaches(object())) return;
     set_is_on(!is_on_);
 }
 

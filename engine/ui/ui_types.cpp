@@ -3,6 +3,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/modal_panel.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/slider.hpp"
@@ -22,6 +23,7 @@ void register_ui_types() {
     register_type<Toggle>();
     register_type<ScrollView>();
     register_type<UiAnimation>();
+    register_type<ModalPanel>();
 }
 
 }  // namespace mf

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -191,11 +192,20 @@ enum class Use {
     set10,          // 10
     time,           // + the mission time
     sensitivity,    // mirrored, checked, never written
+    menu_one,       // written 1 at every menu start
+    first_run,      // written `def` when `trigger` (itself when empty) was absent
+    launch,         // + 1 per launch (absent reads 1)
+    up_flag,        // 1 (back from the upgrade button) becomes 2
+    owned_level,    // 1 when the weapon is owned and had no level
+    progress,       // recomputed from the statistics: an int row
+    primary_kills,  // +10 when the primary weapon (the one in hand) is shop weapon 0
 };
 
 struct Key {
     std::string name;
     Use use;
+    long long def = 0;
+    std::string trigger;
 };
 
 std::vector<Key> catalogue() {
@@ -206,23 +216,23 @@ std::vector<Key> catalogue() {
         {std::string(keys::TotalArmor), Use::stock},
         {std::string(keys::Total_unlock_levels), Use::unlock},
         {std::string(keys::IsRate), Use::kept},
-        {std::string(keys::up), Use::kept},
-        {std::string(keys::TutotialComplete), Use::kept},
+        {std::string(keys::up), Use::up_flag},
+        {std::string(keys::TutotialComplete), Use::menu_one},
         {std::string(keys::upgradegrenade), Use::kept},
         {std::string(keys::upgradearmor), Use::kept},
-        {std::string(keys::Primary), Use::kept},
-        {std::string(keys::Secandary), Use::kept},
+        {std::string(keys::Primary), Use::first_run, 0},
+        {std::string(keys::Secandary), Use::first_run, 1, std::string(keys::Primary)},
         {std::string(keys::TotalKillsAllMissions), Use::counter10},
         {std::string(keys::TotalTimePlayed), Use::time},
-        {std::string(keys::sound), Use::kept},
-        {std::string(keys::music), Use::kept},
-        {std::string(keys::autoshoot), Use::kept},
-        {std::string(keys::lowquality), Use::kept},
-        {std::string(keys::sensivity), Use::sensitivity},
-        {std::string(keys::launchCounter), Use::kept},
+        {std::string(keys::sound), Use::first_run, 1},
+        {std::string(keys::music), Use::first_run, 1, std::string(keys::sound)},
+        {std::string(keys::autoshoot), Use::first_run, 1, std::string(keys::sound)},
+        {std::string(keys::lowquality), Use::first_run, 1, std::string(keys::sound)},
+        {std::string(keys::sensivity), Use::sensitivity, 0, std::string(keys::sound)},
+        {std::string(keys::launchCounter), Use::launch},
         {keys::TotalEnemyInMission(1), Use::set10},
         {keys::BestKillsInMission(1), Use::best10},
-        {keys::KillsByWeapon("Sniper"), Use::counter10},
+        {keys::KillsByWeapon("Sniper"), Use::primary_kills},
         {keys::TotalShot("HeadShot"), Use::counter1},
         {keys::TotalEnemyInMission(2), Use::kept},
         {keys::BestKillsInMission(2), Use::kept},
@@ -230,16 +240,17 @@ std::vector<Key> catalogue() {
         {keys::TotalShot("Distance Shot"), Use::kept},
     };
     for (int i : {0, 1, 6}) {
-        list.push_back({keys::Star(i), Use::kept});
-        list.push_back({keys::IsGunBuyed(i), Use::kept});
-        list.push_back({keys::upgrade(i), Use::kept});
+        list.push_back({keys::Star(i), Use::first_run, 2});
+        list.push_back({keys::IsGunBuyed(i), i < 2 ? Use::menu_one : Use::kept});
+        list.push_back({keys::upgrade(i), Use::owned_level, 1, keys::IsGunBuyed(i)});
         list.push_back({keys::PlusRange(i), Use::kept});
         list.push_back({keys::PlusDamage(i), Use::kept});
         list.push_back({keys::PlusAccuracy(i), Use::kept});
     }
     for (int q : {1, 100}) {
         list.push_back({keys::TaskCompleted(q), Use::kept});
-        list.push_back({keys::TempPercentage(q), Use::kept});
+        // The page recomputes quests 0..99 that were not collected.
+        list.push_back({keys::TempPercentage(q), q < 100 ? Use::progress : Use::kept, 0, keys::TaskCompleted(q)});
     }
     return list;
 }
@@ -271,7 +282,7 @@ Shown play_mission_one(Game& g) {
     const auto record = nlohmann::json::parse(g.run("record"), nullptr, false);
     EXPECT_TRUE(record.is_object());
     shown.sensitivity = record.value("Sensitivity", -1.f);
-    g.run("press Menu/Play; frames 3");
+    g.run("press Canvas/MainMenu/Play; press \"Canvas/LevelSelection/Scroll/Levels/Level 1\"; frames 3");
     shown.cash = g.run("get HUD/Menu_main/TxtCash Text text");
     shown.medal = g.run("get HUD/Menu_main/TxtMedal Text text");
     shown.garnade = g.run("get HUD/Menu_main/TxtGarnade Text text");
@@ -310,6 +321,19 @@ TEST(ProfileTamper, EveryKeySurvivesTamperedValuesThroughAWholeMission) {
                 put_row(db.get(), keys_[k].name, given[k]->row);
             }
             for (const auto& [key, row] : sentinels) put_row(db.get(), key, row);
+        }
+
+        // What the store makes of each tampered row decides what a first run writes.
+        std::map<std::string, bool> present;
+        std::map<std::string, int> read_as;
+        {
+            const mf::LogCapture quiet;
+            auto store = mf::SqliteStore::open(dir.path());
+            ASSERT_NE(store, nullptr);
+            for (const Key& key : keys_) {
+                present[key.name] = store->has_key(key.name);
+                read_as[key.name] = store->get_int(key.name, key.use == Use::launch ? 1 : 0);
+            }
         }
 
         Shown shown;
@@ -358,10 +382,51 @@ TEST(ProfileTamper, EveryKeySurvivesTamperedValuesThroughAWholeMission) {
                 EXPECT_TRUE(same_row(*row, t.row))
                     << key.name << " (" << t.name << ") was rewritten: " << describe(*row);
             };
+            const bool trigger_absent = !present[key.trigger.empty() ? key.name : key.trigger];
             switch (key.use) {
+                case Use::menu_one: expect_int(key, 1, t); break;
+                case Use::first_run:
+                    if (trigger_absent) expect_int(key, key.def, t);
+                    else if (present[key.name]) kept();
+                    break;
+                case Use::launch: expect_int(key, saturated(static_cast<long long>(read_as[key.name]) + 1), t); break;
+                case Use::up_flag:
+                    if (read_as[key.name] == 1) expect_int(key, 2, t);
+                    else kept();
+                    break;
+                case Use::owned_level:
+                    if (!present[key.name] && (read_as[key.trigger] == 1 || key.trigger == keys::IsGunBuyed(0) ||
+                                               key.trigger == keys::IsGunBuyed(1)))
+                        expect_int(key, key.def, t);
+                    else kept();
+                    break;
+                case Use::progress: {
+                    if (read_as[key.trigger] != 0) {
+                        kept();
+                        break;
+                    }
+                    const auto row = get_row(db.get(), key.name);
+                    ASSERT_TRUE(row) << key.name << " lost (" << t.name << ")";
+                    EXPECT_TRUE(same_cell(row->kind, kInt)) << key.name << ": " << describe(*row);
+                    break;
+                }
+                case Use::sensitivity:
+                    if (trigger_absent) {
+                        const auto row = get_row(db.get(), key.name);
+                        ASSERT_TRUE(row) << key.name << " lost (" << t.name << ")";
+                        EXPECT_TRUE(same_row(*row, Row{kFloat, {}, 1.0, {}})) << key.name << ": " << describe(*row);
+                    } else {
+                        kept();
+                    }
+                    break;
+                case Use::primary_kills: {
+                    const int primary = read_as[std::string(keys::Primary)];
+                    if (primary > 0 && primary < 7) kept();
+                    else expect_int(key, saturated(stored + 10), t);
+                    break;
+                }
                 case Use::kept:
-                case Use::balance_shown:
-                case Use::sensitivity: kept(); break;
+                case Use::balance_shown: kept(); break;
                 case Use::reward: expect_int(key, saturated(std::max(stored, 0LL) + 32), t); break;
                 case Use::stock: expect_int(key, std::max(stored, 0LL), t); break;
                 case Use::unlock:
@@ -407,6 +472,28 @@ TEST(ProfileTamper, EveryKeySurvivesTamperedValuesThroughAWholeMission) {
 
 // ---------------------------------------------------------------------------
 // Profile files the store cannot use as they are.
+
+// Every row the player's file held is in `after` unchanged (writes the game
+// made before a save was refused may have added rows). A file whose rows
+// cannot be listed must be the same bytes.
+bool rows_kept(const std::string& before_bytes, const fs::path& after, const fs::path& scratch) {
+    if (read_bytes(after) == before_bytes) return true;
+    { std::ofstream(scratch, std::ios::binary) << before_bytes; }
+    const RawDb before = open_raw(scratch);
+    const RawDb now = open_raw(after);
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(before.get(), "SELECT key FROM prefs", -1, &s, nullptr) != SQLITE_OK) return false;
+    bool kept = true;
+    int rows = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        const auto a = get_row(before.get(), key), b = get_row(now.get(), key);
+        kept = kept && a && b && same_row(*a, *b);
+        ++rows;
+    }
+    sqlite3_finalize(s);
+    return kept && rows > 0;
+}
 
 std::vector<fs::path> moved_aside(const fs::path& dir) {
     std::vector<fs::path> found;
@@ -509,7 +596,7 @@ TEST(ProfileTamper, UnusableProfileFilesAreKeptAndTheGameRunsOnDefaults) {
 
         const mf::test::ProcessResult r = mf::test::run_process(
             {MF_MARROWFALL_EXE, "--headless", "--profile-dir", dir.path().string(), "--exec",
-             "frames 3; press Menu/Play; frames 3; kill 10; wait 3; press HUD/Gamecompleted/Home; frames 3; "
+             "frames 3; press Canvas/MainMenu/Play; press \"Canvas/LevelSelection/Scroll/Levels/Level 1\"; frames 3; kill 10; wait 3; press HUD/Gamecompleted/Home; frames 3; "
              "pref TotalDoller"});
         EXPECT_EQ(r.exit_status, 0) << r.err;
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
@@ -520,7 +607,7 @@ TEST(ProfileTamper, UnusableProfileFilesAreKeptAndTheGameRunsOnDefaults) {
         const std::vector<fs::path> moved = moved_aside(dir.path());
         if (c.moved) {
             ASSERT_EQ(moved.size(), 1u);
-            EXPECT_TRUE(read_bytes(moved[0]) == original) << "the player's file was altered";
+            EXPECT_TRUE(rows_kept(original, moved[0], dir.path() / "original.copy")) << "the player's file was altered";
             EXPECT_EQ(lines_with(r.err, moved[0].string()).size(), 1u) << r.err;  // said once
         } else {
             EXPECT_TRUE(moved.empty());

@@ -556,12 +556,12 @@ TEST_F(OverlayTest, PerfOverlayReportsEveryPhase) {
     EXPECT_FALSE(active("PerfOverlay"));
 }
 
-TEST_F(OverlayTest, MenuPlayButtonStartsMissionOne) {
+TEST_F(OverlayTest, MenuLevelButtonStartsMissionOne) {
     run("frames 2");
     ASSERT_EQ(world().active_scene_index(), 1);
     game::PlayerPref::LevelNo = 7;
     game::PlayerPref::IsReplayGame = true;
-    run("press \"Menu/Play\"; frames 2");
+    run("press Canvas/MainMenu/Play; press \"Canvas/LevelSelection/Scroll/Levels/Level 1\"; frames 2");
     EXPECT_EQ(world().active_scene_index(), 2);
     EXPECT_EQ(game::PlayerPref::LevelNo, 1);
     EXPECT_EQ(game::PlayerPref::MissionNo, 1);

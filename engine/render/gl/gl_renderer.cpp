@@ -41,6 +41,7 @@
 #include "engine/render/text_mesh.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/scroll_view.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/minimap.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -852,13 +853,44 @@ void GlRenderer::Impl::draw_canvases(World& world, RenderState& rs) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
     const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
+    // What lies inside a scroll view shows only within its viewport.
+    std::optional<Rect> scissor;
+    const auto set_scissor = [&](const std::optional<Rect>& clip) {
+        if (clip == scissor) return;
+        sprites.flush();
+        scissor = clip;
+        if (!clip) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        const int x = static_cast<int>(std::floor(clip->min.x)), y = static_cast<int>(std::floor(clip->min.y));
+        glScissor(x, y, std::max(0, static_cast<int>(std::ceil(clip->max.x)) - x),
+                  std::max(0, static_cast<int>(std::ceil(clip->max.y)) - y));
+    };
     for (Canvas* canvas : canvases) {
         const float k = canvas->scale_factor(screen);
         auto to_px = [&](Rect r) { return Rect{r.min * k, r.max * k}; };
+        const auto clip_of = [&](const SceneObject& o) {
+            std::optional<Rect> clip;
+            for (const SceneObject* p = o.parent(); p; p = p->parent()) {
+                const ScrollView* sv = p->get<ScrollView>();
+                const RectTransform* vp = sv && sv->live() ? sv->viewport.get() : nullptr;
+                if (!vp || &vp->object() == &o) continue;
+                const Rect v = to_px(vp->world_rect());
+                clip = clip ? Rect{glm::max(clip->min, v.min), glm::min(clip->max, v.max)} : v;
+            }
+            return clip;
+        };
         for (SceneObject* obj : canvas->object().descendants(true, false)) {
             const RectTransform* rt = obj->get<RectTransform>();
             if (!rt) continue;
             const Rect box = to_px(rt->world_rect());
+            const std::optional<Rect> clip = clip_of(*obj);
+            if (clip && (box.max.x <= clip->min.x || box.min.x >= clip->max.x || box.max.y <= clip->min.y ||
+                         box.min.y >= clip->max.y || clip->max.x <= clip->min.x || clip->max.y <= clip->min.y))
+                continue;
+            set_scissor(clip);
             if (const Image* img = obj->get<Image>(); img && img->live()) {
                 Color c = img->color;
                 if (const Button* b = obj->get<Button>()) c = multiply(c, b->current_color());
@@ -874,6 +906,7 @@ void GlRenderer::Impl::draw_canvases(World& world, RenderState& rs) {
             if (const Minimap* map = obj->get<Minimap>(); map && map->live()) draw_minimap(world, *map, box, k);
         }
     }
+    set_scissor(std::nullopt);
 }
 
 void GlRenderer::Impl::solid(Rect r, Color c) {
