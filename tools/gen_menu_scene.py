@@ -170,8 +170,7 @@ main_menu = panel("MainMenu", [
     button("Share", "SHARE", rt((1, 0), pos=(-320, 80), size=(220, 90)),
            [ev("ShareLink", kind="string", val="Hold the line against the horde in Marrowfall!")], GREY, 36),
     button("Exit", "EXIT", rt((1, 0), pos=(-80 - 0, 80), size=(140, 90)),
-           [ev("set_active", target="Canvas/Exit_window", comp="", kind="bool", val=True)] and
-           [{"target": "MM", "component": "MM_Animation", "method": "BackKey"}], RED_DARK, 36),
+           [anim("BackKey")], RED_DARK, 36),
     label("Hint", "Mouse or gamepad: d-pad moves, A selects, B goes back",
           rt((0, 0), pos=(560, 60), size=(1000, 44)), 28, MUTED, "MiddleLeft"),
 ], direction="left", active=True)
@@ -285,7 +284,7 @@ def confirm_bars():
 def yes_no(yes_clicks, no_target, yes="YES", no="NO"):
     return [button("Yes", yes, rt((0.5, 0), pos=(-170, 80), size=(280, 100)), yes_clicks, GREEN, 44),
             button("No", no, rt((0.5, 0), pos=(170, 80), size=(280, 100)),
-                   [ev("set_active", target=no_target, comp="", kind="bool", val=False)], GREY, 44)]
+                   [ev("HideWindow", kind="object", val=no_target)], GREY, 44)]
 
 
 shop_panel = panel("Shop", [
@@ -367,8 +366,7 @@ modals = [
           yes_no([ev("YesUpgradeItem")], "Canvas/SWantoUpgradeItem"),
           [obj("ADS", [rt(size=(1, 1))], active=False), obj("ADS_withoutnet", [rt(size=(1, 1))], active=False)]),
     modal("LOfMondy", "NOT ENOUGH", "", [button("Ok", "OK", rt((0.5, 0), pos=(0, 80), size=(300, 100)),
-                                              [ev("set_active", target="Canvas/LOfMondy", comp="", kind="bool",
-                                                  val=False)], GREY, 44)], [
+                                              [ev("HideWindow", kind="object", val="Canvas/LOfMondy")], GREY, 44)], [
         label(n, t, rt(pos=(0, 40), size=(900, 80)), 44, TEXT) for n, t in [
             ("Cash", "You need more dollars."), ("Medal", "You need more medals."),
             ("Grenade", "You need 100 $ for a grenade."), ("Armor", "You need 100 $ for an armour charge."),

@@ -150,6 +150,7 @@ void MM_manager::reflect(mf::TypeBuilder<MM_manager>& t) {
         .method("Shareee", &MM_manager::Shareee, widget)
         .method("ShoptoMenu", &MM_manager::ShoptoMenu, widget)
         .method("ResetDoler", &MM_manager::ResetDoler, widget)
+        .method("HideWindow", &MM_manager::HideWindow, widget)
         .method("Open_Waapon", &MM_manager::Open_Waapon, widget)
         .method("SelectGun", &MM_manager::SelectGun, widget)
         .method("Buy_Gun", &MM_manager::Buy_Gun, widget)
@@ -318,6 +319,8 @@ void MM_manager::openurl() {
 void MM_manager::Shareee() { openurl(); }
 
 void MM_manager::ShareLink(std::string body) { mf::world().platform().share(GameName, body); }
+
+void MM_manager::HideWindow(Handle<SceneObject> window) { show(window, false); }
 
 void MM_manager::ShoptoMenu() {
     show(CurrentGun, false);

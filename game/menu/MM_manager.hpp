@@ -123,6 +123,8 @@ public:
     void Shareee();
     void ShoptoMenu();
     void ResetDoler();
+    // A window's own close button (confirmations, the money and quit windows).
+    void HideWindow(Handle<SceneObject> window);
 
     // Shop.
     void defaultvaluesset();

@@ -106,7 +106,11 @@ TEST_F(MissionUiTest, MissionMusicStartsOnlyWhenTheSettingAllows) {
     for (const Case& c : cases) {
         session_.reset();
         SetUp();
-        if (c.stored >= 0) store().set_int(keys::music, c.stored);
+        // With "sound" stored the menu's start is not a first run, which would write music = 1.
+        if (c.stored >= 0) {
+            store().set_int(keys::sound, 1);
+            store().set_int(keys::music, c.stored);
+        }
         run("mission 1; frames 2");
         EXPECT_EQ(music().is_playing(), c.plays) << c.name;
         EXPECT_FALSE(music().play_on_awake) << "the setting decides, not the scene";
