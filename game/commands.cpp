@@ -50,8 +50,8 @@ bool cmd_mission(mf::CommandContext& c) {
     PlayerPref::MissionName = "Mission" + std::to_string(n);
     // The task text comes from the mission data, as the level button's loader sets it.
     if (mf::SceneObject* o = c.world.find("AllMissionInfo"))
-        if (const AllMissionInfo* info = o->get<AllMissionInfo>(); info && static_cast<std::size_t>(n) <= info->missions.size())
-            PlayerPref::MissionTask = info->missions[static_cast<std::size_t>(n - 1)].task;
+        if (const AllMissionInfo* info = o->get<AllMissionInfo>(); info && n <= static_cast<int>(info->MissionTask.size()))
+            PlayerPref::MissionTask = info->task(n);
     menu_start::load_setting_mirrors(c.world);  // as the menu would have
     c.world.load_scene(2);
     PlayerPref::IsComeFromMenu = true;

@@ -58,12 +58,12 @@ void Loading::LoadLevel(int levelname) {
     mf::log(std::to_string(levelname));
     PP::MissionName = "Mission" + std::to_string(levelname);
     // The mission shows its own task, not the first mission's.
-    if (const AllMissionInfo* i = info.get(); i && static_cast<std::size_t>(levelname) <= i->missions.size())
-        PP::MissionTask = i->missions[static_cast<std::size_t>(levelname - 1)].task;
+    if (const AllMissionInfo* i = info.get(); i && levelname <= static_cast<int>(i->MissionTask.size()))
+        PP::MissionTask = i->task(levelname);
     if (mf::Text* label = mission_label.get()) {
         const AllMissionInfo* i = info.get();
-        const bool named = i && static_cast<std::size_t>(levelname) <= i->missions.size();
-        label->text = named ? fmt::format("MISSION {}  -  {}", levelname, i->missions[static_cast<std::size_t>(levelname - 1)].name)
+        const bool named = i && levelname <= i->count();
+        label->text = named ? fmt::format("MISSION {}  -  {}", levelname, i->name(levelname))
                             : fmt::format("MISSION {}", levelname);
     }
     is_open_scene = true;

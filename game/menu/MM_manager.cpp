@@ -225,7 +225,7 @@ void MM_manager::on_first_frame() {
     for (std::size_t i = 0; i < ls.LevelSelectionO.size(); ++i) {
         SceneObject* button = ls.LevelSelectionO[i].get();
         const int idx = static_cast<int>(i);
-        if (info && i < info->missions.size()) set_text(menu_ui::child_get<mf::Text>(button, "LevelName"), info->missions[i].name);
+        if (info && idx < info->count()) set_text(menu_ui::child_get<mf::Text>(button, "LevelName"), info->name(idx + 1));
         if (SceneObject* slider = child(button, "Slider")) {
             ls.LoadingSlder[i] = Handle<mf::Slider>(slider->get<mf::Slider>());
             slider->set_active(false);

@@ -586,8 +586,7 @@ void GP_manager::NextMission() {
     if (mf::SceneObject* o = mf::find("AllMissionInfo")) info = mf::Handle<AllMissionInfo>(o->get<AllMissionInfo>());
     PP::LevelNo = PP::MissionNo = n;
     // The next mission shows its own task.
-    if (const AllMissionInfo* i = info.get(); i && static_cast<std::size_t>(n) <= i->missions.size())
-        PP::MissionTask = i->missions[static_cast<std::size_t>(n - 1)].task;
+    if (const AllMissionInfo* i = info.get(); i && n <= static_cast<int>(i->MissionTask.size())) PP::MissionTask = i->task(n);
     mf::world().load_scene(2);
     PP::IsComeFromMenu = true;
     PP::IsReplayGame = false;

@@ -81,8 +81,8 @@ TEST_F(MenuTest, AFreshProfileStartsWithMissionOneOpenAndWinningItOpensTheNext) 
 TEST_F(MenuTest, EachMissionCarriesItsOwnTaskAndBadLevelNumbersLoadNothing) {
     run("pref Total_unlock_levels = 3; scene 1; frames 2; press Canvas/MainMenu/Play");
     const auto* info = world().find("AllMissionInfo")->get<game::AllMissionInfo>();
-    ASSERT_GE(info->missions.size(), 3u);
-    const std::string third_task = info->missions[2].task;  // the menu's data goes with the menu scene
+    ASSERT_GE(info->count(), 3);
+    const std::string third_task = info->task(3);  // the menu's data goes with the menu scene
     const mf::LogCapture log;
     // Out of range: ignored and said, the record left alone.
     run("call MM MM_manager OpenLevel 21; call Loader Loading LoadLevel 0; call Loader Loading LoadLevel 21; frames 2");
