@@ -21,7 +21,7 @@ protected:
     // The M4 (shop index 1) reaches the 100 m row; the player stands on the firing point. The
     // kick, which lifts the view before the ray leaves, is off: each shot goes where it is aimed.
     void SetUp() override {
-        run("set static PlayerPref.primarygun 1; mission 1; level proving_ground; wait 2.5; teleport 0 1 -34; "
+        run("frames 1; set static PlayerPref.primarygun 1; mission 1; level proving_ground; wait 2.5; teleport 0 1 -34; "
             "set WeaponSway/WeaponPivot/WeaponRoot/M4 WeaponBehavior useWeaponKick false; wait 0.5");
     }
     std::string run(std::string_view script) { return game_.run(script); }

@@ -23,7 +23,8 @@ class WeaponPlayTest : public ::testing::Test {
 protected:
     // The carried guns are shop indices: 1 is the M4 (weapon 3), 3 the Shotgun (weapon 5).
     void start(int primary = 1, int secondary = 3) {
-        run("set static PlayerPref.primarygun " + std::to_string(primary) + "; set static PlayerPref.secondarygun " +
+        // After the menu's first frame, which loads the roles from the profile.
+        run("frames 1; set static PlayerPref.primarygun " + std::to_string(primary) + "; set static PlayerPref.secondarygun " +
             std::to_string(secondary) + "; mission 1; level proving_ground; wait 2.5");
     }
     void SetUp() override { start(); }
@@ -235,7 +236,7 @@ TEST_F(WeaponPlayTest, AShotOnAZombiesChestTakesTheWeaponsDamage) {
 // starts with the backup weapon instead of indexing out of the list.
 TEST(WeaponStartTest, OutOfRangeProfileGunsFallBackToTheBackupWeapon) {
     mf::test::ConsoleSession game;
-    game.run("set static PlayerPref.primarygun 40; set static PlayerPref.secondarygun -7; mission 1; wait 2.5");
+    game.run("frames 1; set static PlayerPref.primarygun 40; set static PlayerPref.secondarygun -7; mission 1; wait 2.5");
     const json w = json::parse(game.run("weapon"));
     EXPECT_EQ(w["index"], 1);
     EXPECT_EQ(w["name"], "Knife");

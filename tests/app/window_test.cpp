@@ -18,6 +18,7 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/services.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "support/console_session.hpp"
@@ -383,6 +384,14 @@ protected:
         push(e);
         frames(1);
     }
+    // Where a widget sits on the 1920x1080 layout.
+    mf::Vec2 centre(std::string_view path) {
+        const mf::SceneObject* o = session_->world().find_path(path);
+        EXPECT_NE(o, nullptr) << path;
+        if (!o) return {};
+        const mf::Rect r = o->get<mf::RectTransform>()->world_rect();
+        return (r.min + r.max) * 0.5f;
+    }
     bool active(std::string_view path) {
         mf::SceneObject* o = session_->world().find_path(path);
         return o && o->active_in_hierarchy();
@@ -397,7 +406,9 @@ protected:
 TEST_F(WindowedGameTest, ClickPlayThenEscapePausesTheMission) {
     frames(2);
     ASSERT_EQ(session_->world().active_scene_index(), 1);
-    click_canvas({960.f, 400.f});  // the menu's Play button
+    click_canvas(centre("Canvas/MainMenu/Play"));
+    frames(60);  // the level list slides in
+    click_canvas(centre("Canvas/LevelSelection/Scroll/Levels/Level 1"));
     frames(3);
     ASSERT_EQ(session_->world().active_scene_index(), 2);
     EXPECT_EQ(game::PlayerPref::MissionNo, 1);
