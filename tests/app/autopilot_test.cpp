@@ -81,6 +81,8 @@ TEST_F(AutopilotTest, ReloadsThenSwitchesToACarriedGunThenToTheKnifeAsTheAmmunit
         {"a dry gun gives way to the other one", 0, 0, 30, 120, 4, 30},
         {"with every gun dry the knife comes out", 0, 0, 0, 0, 1, -1},
     };
+    // The Sniper and the AK47, set after the menu's first frame has loaded the profile's pair.
+    run("frames 1; set static PlayerPref.secondarygun 2");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         run("mission 1; level proving_ground; wait 2.5");
