@@ -34,6 +34,10 @@ constexpr double kUnfocusedFrameSeconds = 0.1;
 constexpr double kStoppedTimeFrameSeconds = 1.0 / 30.0;
 // One long stall (a load, a breakpoint) must not become one huge step.
 constexpr double kMaxFrameSeconds = 0.1;
+// A loading bar redrawn ten times a second looks smooth and costs a long load
+// little (a vsynced swap may wait a refresh each time); the first step of each
+// piece of work is always drawn.
+constexpr double kLoadStepFrameSeconds = 0.1;
 
 // Acts on the kit's platform requests in the input phase, once the kit has
 // resolved this frame's events.
@@ -81,11 +85,16 @@ WindowedGame::WindowedGame(Session& session, Window& window, GlRenderer& rendere
     platform.set_clipboard_hook([&window](std::string_view text) { window.set_clipboard(text); });
     console_->append("Marrowfall console - `help` lists the commands, ~ closes");
     last_frame_ = std::chrono::steady_clock::now();
+    // A load (a scene build, a level's navmesh bake) runs inside one frame of
+    // the main thread; drawing at its steps lets what stays on screen across
+    // it, a loading bar, move while it runs.
+    world.set_load_presenter([this](const LoadProgress& p) { draw_load_step(p.done == 0); });
 }
 
 WindowedGame::~WindowedGame() {
     World& world = session_.world();
     if (auto* events = world.subsystem<WindowEvents>()) events->dispatch = nullptr;
+    world.set_load_presenter(nullptr);
     session_.console().set_frame_stepper(nullptr);
     session_.set_screenshooter(nullptr);
     session_.platform().set_launcher(nullptr);
@@ -103,6 +112,16 @@ void WindowedGame::frame(double dt) {
     const auto now = std::chrono::steady_clock::now();
     perf_->frame_done(std::chrono::duration<double, std::milli>(now - last_frame_).count(), &renderer_.stats());
     last_frame_ = now;
+}
+
+void WindowedGame::draw_load_step(bool first) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!first && std::chrono::duration<double>(now - last_load_draw_).count() < kLoadStepFrameSeconds) return;
+    last_load_draw_ = now;
+    const Vec2 size = window_.drawable_size();
+    renderer_.set_viewport(static_cast<int>(size.x), static_cast<int>(size.y));
+    renderer_.present(session_.world());
+    window_.swap();
 }
 
 // The console takes the keyboard while it is open; everything else goes to

@@ -51,6 +51,7 @@ private:
     void run_console_line(const std::string& line);
     void update_mouse_mode();
     double frame_seconds() const;
+    void draw_load_step(bool first);
 
     Session& session_;
     Window& window_;
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<PerfOverlay> perf_;
     std::vector<InputEvent> events_;
     std::chrono::steady_clock::time_point last_frame_{};
+    std::chrono::steady_clock::time_point last_load_draw_{};
 };
 
 }  // namespace mf::app

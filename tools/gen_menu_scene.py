@@ -150,6 +150,13 @@ for n in range(100):
 # ---------------------------------------------------------------------------
 # Main menu
 
+def card_row(name, caption, y, value):
+    # A caption on the left, its value on the right.
+    return obj(name, [rt((0.5, 1), pos=(0, y), size=(680, 60))], [
+        label("Caption", caption, rt((0, 0.5), pos=(0, 0), size=(420, 60), pivot=(0, 0.5)), 32, MUTED, "MiddleLeft"),
+        label(value, "-", rt((1, 0.5), pos=(0, 0), size=(400, 60), pivot=(1, 0.5)), 38, TEXT, "MiddleRight")])
+
+
 main_menu = panel("MainMenu", [
     label("Title", "MARROWFALL", rt((0, 1), pos=(520, -120), size=(960, 150), pivot=(0.5, 0.5)), 120, RED),
     label("Tagline", "They came up from the mines. Hold the line.",
@@ -171,6 +178,17 @@ main_menu = panel("MainMenu", [
            [ev("ShareLink", kind="string", val="Hold the line against the horde in Marrowfall!")], GREY, 36),
     button("Exit", "EXIT", rt((1, 0), pos=(-80 - 0, 80), size=(140, 90)),
            [anim("BackKey")], RED_DARK, 36),
+    obj("Card", [rt((1, 0.5), pos=(-440, 0), size=(760, 580)), image(PLATE, hit=False)], [
+        label("Loadout", "LOADOUT", rt((0, 1), pos=(40, -50), size=(600, 60), pivot=(0, 0.5)), 40, GOLD, "MiddleLeft"),
+        card_row("Primary", "PRIMARY", -120, "TxtPrimary"),
+        card_row("Secondary", "SECONDARY", -190, "TxtSecondary"),
+        obj("Rule", [rt((0.5, 1), pos=(0, -245), size=(680, 4)), image(GREY, hit=False)]),
+        label("Campaign", "CAMPAIGN", rt((0, 1), pos=(40, -300), size=(600, 60), pivot=(0, 0.5)), 40, GOLD,
+              "MiddleLeft"),
+        card_row("Unlocked", "MISSIONS UNLOCKED", -370, "TxtUnlocked"),
+        card_row("Kills", "ZOMBIES KILLED", -440, "TxtKills"),
+        label("TxtNext", "MISSION 1", rt((0.5, 1), pos=(0, -520), size=(680, 60)), 34, TEXT),
+    ]),
     label("Hint", "Mouse or gamepad: d-pad moves, A selects, B goes back",
           rt((0, 0), pos=(560, 60), size=(1000, 44)), 28, MUTED, "MiddleLeft"),
 ], direction="left", active=True)
@@ -444,9 +462,12 @@ score_panel = panel("Score", [
 # Settings
 
 
-def toggle(i, name, caption, method):
-    y = 200 - i * 120
-    return obj(name, [rt(pos=(0, y), size=(1100, 100)), image(PLATE, hit=False)], [
+SETTINGS = [("Sound", "SOUND EFFECTS"), ("Music", "MUSIC"), ("Quality", "LOW GRAPHICS (FASTER)"),
+            ("AutoShoot", "AUTOMATIC FIRE")]
+
+
+def toggle(y, name, caption, width):
+    return obj(name, [rt(pos=(0, y), size=(width, 100)), image(PLATE, hit=False)], [
         label("Caption", caption, rt((0, 0.5), pos=(40, 0), size=(700, 70), pivot=(0, 0.5)), 42, TEXT, "MiddleLeft"),
         obj("Toggle", [rt((1, 0.5), pos=(-120, 0), size=(180, 72)), image(GREEN),
                        {"type": "Toggle", "is_on": True}], [
@@ -455,19 +476,29 @@ def toggle(i, name, caption, method):
                 active=False)])])
 
 
-setting_panel = panel("Setting", [
-    header("SETTINGS"), back_button("SettingToMenu"),
-    obj("Options", [stretch()], [
-        toggle(0, "Sound", "SOUND EFFECTS", "Sound"), toggle(1, "Music", "MUSIC", "Music"),
-        toggle(2, "Quality", "LOW GRAPHICS (FASTER)", "Quality"), toggle(3, "AutoShoot", "AUTOMATIC FIRE", "Auto_shoot"),
-        obj("Sensitivity", [rt(pos=(0, 200 - 4 * 120), size=(1100, 100)), image(PLATE, hit=False)], [
-            label("Caption", "LOOK SENSITIVITY", rt((0, 0.5), pos=(40, 0), size=(500, 70), pivot=(0, 0.5)), 42, TEXT,
-                  "MiddleLeft"),
-            slider("Slider", rt((1, 0.5), pos=(-300, 0), size=(420, 36)), 0, 4, 1, GOLD, interactable=True),
-            label("Value", "1.0", rt((1, 0.5), pos=(-40, 0), size=(100, 60), pivot=(1, 0.5)), 42, GOLD,
-                  "MiddleRight")]),
-    ]),
-])
+def setting_options(top=200, step=120, width=1100):
+    # The rows both settings screens show (the menu's page and the mission's panel);
+    # MM_Setting binds them in code, so the rows name no target.
+    rows = [toggle(top - i * step, n, c, width) for i, (n, c) in enumerate(SETTINGS)]
+    rows.append(obj("Sensitivity", [rt(pos=(0, top - 4 * step), size=(width, 100)), image(PLATE, hit=False)], [
+        label("Caption", "LOOK SENSITIVITY", rt((0, 0.5), pos=(40, 0), size=(500, 70), pivot=(0, 0.5)), 42, TEXT,
+              "MiddleLeft"),
+        slider("Slider", rt((1, 0.5), pos=(-300, 0), size=(420, 36)), 0, 4, 1, GOLD, interactable=True),
+        label("Value", "1.0", rt((1, 0.5), pos=(-40, 0), size=(100, 60), pivot=(1, 0.5)), 42, GOLD, "MiddleRight")]))
+    return obj("Options", [stretch()], rows)
+
+
+def setting_fields(base, music, sfx=None):
+    f = {"type": "MM_Setting", "sound": base + "/Sound/Toggle", "music": base + "/Music/Toggle",
+         "quality": base + "/Quality/Toggle", "auto_shoot": base + "/AutoShoot/Toggle",
+         "sensitivity": base + "/Sensitivity/Slider", "bbmusic": music}
+    if sfx:
+        f["OBSound"] = sfx
+    f["sensitivity_label"] = base + "/Sensitivity/Value"
+    return f
+
+
+setting_panel = panel("Setting", [header("SETTINGS"), back_button("SettingToMenu"), setting_options()])
 
 # Small counter panels that slide in beside a counting balance.
 counters = [obj(n, [rt((1, 1), pos=(x, -150), size=(240, 56)), image(GOLD, hit=False),
@@ -522,7 +553,11 @@ for k, cap in [("Range", "Range"), ("Damage", "Damage"), ("Accuracy", "Accuracy"
 
 mm = obj(MM, [
     {"type": "MM_manager",
-     "OBMenu": {"TxtMedal": "Canvas/MainMenu/Medal/Value", "TxtCash": "Canvas/MainMenu/Cash/Value"},
+     "OBMenu": {"TxtMedal": "Canvas/MainMenu/Medal/Value", "TxtCash": "Canvas/MainMenu/Cash/Value",
+                "TxtPrimary": "Canvas/MainMenu/Card/Primary/TxtPrimary",
+                "TxtSecondary": "Canvas/MainMenu/Card/Secondary/TxtSecondary",
+                "TxtUnlocked": "Canvas/MainMenu/Card/Unlocked/TxtUnlocked", "TxtKills": "Canvas/MainMenu/Card/Kills/TxtKills",
+                "TxtNext": "Canvas/MainMenu/Card/TxtNext"},
      "OBLevelselection": {"level": "Canvas/LevelSelection/Scroll/Levels",
                           "Star": ["stars_0", "stars_1", "stars_2", "stars_3"], "info": "AllMissionInfo"},
      "OBWeapon": weapon,
@@ -537,11 +572,7 @@ mm = obj(MM, [
      "Quest": "Canvas/Quest", "LevelSelection": "Canvas/LevelSelection", "Score": "Canvas/Score",
      "Setting": "Canvas/Setting", "QuestMedal": "Canvas/QuestMedal", "ShopMedal": "Canvas/ShopMedal",
      "ShopCash": "Canvas/ShopCash", "Fire": "Sfx/Fire", "Exit_window": "Canvas/Exit_window"},
-    {"type": "MM_Setting", "sound": "Canvas/Setting/Options/Sound/Toggle",
-     "music": "Canvas/Setting/Options/Music/Toggle", "quality": "Canvas/Setting/Options/Quality/Toggle",
-     "auto_shoot": "Canvas/Setting/Options/AutoShoot/Toggle",
-     "sensitivity": "Canvas/Setting/Options/Sensitivity/Slider", "bbmusic": "MenuMusic", "OBSound": "Sfx",
-     "sensitivity_label": "Canvas/Setting/Options/Sensitivity/Value"},
+    setting_fields("Canvas/Setting/Options", "MenuMusic", "Sfx"),
 ])
 
 quests = obj("Quests", [{"type": "Quest", "Target": targets, "medal": medals, "page": "Canvas/Quest/List/Rows",
@@ -598,3 +629,20 @@ def dump(v, depth=0):
 
 with open("content/scenes/menu.json", "w") as f:
     f.write(dump(doc) + "\n")
+
+
+# The mission's settings panel (behind the HUD's and the pause panel's buttons)
+# shows the same rows; the rest of the mission scene is left as it is.
+MISSION_PANEL = "HUD/SettingsPanel"
+hud = next(o for o in mission_doc["objects"] if o["name"] == "HUD")
+at = next(i for i, o in enumerate(hud["children"]) if o["name"] == "SettingsPanel")
+old = hud["children"][at]
+close = next(o for o in old["children"] if o["name"] == "Close")
+close["components"][0]["anchored_position"] = [0, -375]
+hud["children"][at] = obj("SettingsPanel", [rt(size=(1240, 900)), image(PLATE),
+                                            setting_fields(MISSION_PANEL + "/Options", "MissionMusic")], [
+    label("Title", "SETTINGS", rt((0.5, 1), pos=(0, -70), size=(1000, 90)), 60, TEXT),
+    setting_options(top=235, step=115, width=1120), close], active=False)
+link_fills(hud["children"][at], "HUD")
+with open("content/scenes/mission.json", "w") as f:
+    f.write(json.dumps(mission_doc, indent=1))

@@ -2,6 +2,7 @@
 // The shop lives in MM_shop.cpp, the quest rewards and counting in MM_counting.cpp.
 #include "game/menu/MM_manager.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -32,7 +33,13 @@ using menu_ui::set_text;
 using menu_ui::show;
 
 void MM_manager::Menu::reflect(mf::RecordBuilder<Menu>& r) {
-    r.field("TxtMedal", &Menu::TxtMedal).field("TxtCash", &Menu::TxtCash);
+    r.field("TxtMedal", &Menu::TxtMedal)
+        .field("TxtCash", &Menu::TxtCash)
+        .field("TxtPrimary", &Menu::TxtPrimary)
+        .field("TxtSecondary", &Menu::TxtSecondary)
+        .field("TxtUnlocked", &Menu::TxtUnlocked)
+        .field("TxtKills", &Menu::TxtKills)
+        .field("TxtNext", &Menu::TxtNext);
 }
 
 void MM_manager::LevelSelection::reflect(mf::RecordBuilder<LevelSelection>& r) {
@@ -253,6 +260,7 @@ void MM_manager::on_first_frame() {
         profile::write_int(keys::Secandary, 1);
     }
     menu_start::load_weapon_roles(weapon_count());
+    show_menu_card();
 
     if (to_shop && shop_ok_) {
         if (MM_Animation* a = animation()) a->MenuToShop();
@@ -322,7 +330,26 @@ void MM_manager::ShareLink(std::string body) { mf::world().platform().share(Game
 
 void MM_manager::HideWindow(Handle<SceneObject> window) { show(window, false); }
 
+void MM_manager::show_menu_card() {
+    const auto gun = [this](int g) {
+        if (g < 0 || g >= weapon_count()) return std::string("-");
+        return fmt::format("{}  LV {}", OBWeapon.GunName[static_cast<std::size_t>(g)], stored_level(g));
+    };
+    set_text(OBMenu.TxtPrimary, gun(PP::primarygun));
+    set_text(OBMenu.TxtSecondary, gun(PP::secondarygun));
+    const int missions = static_cast<int>(OBLevelselection.LevelSelectionO.size());
+    set_text(OBMenu.TxtUnlocked, fmt::format("{} / {}", std::clamp(total_level_unlock, 0, missions), missions));
+    set_text(OBMenu.TxtKills, std::to_string(profile::balance(profile::store().get_int(keys::TotalKillsAllMissions))));
+    // The newest unlocked mission is the one to play next.
+    const int next = std::clamp(total_level_unlock, 1, std::max(missions, 1));
+    const AllMissionInfo* info = OBLevelselection.info.get();
+    const std::string name = info ? info->name(next) : std::string();
+    set_text(OBMenu.TxtNext, name.empty() ? fmt::format("NEXT: MISSION {}", next)
+                                          : fmt::format("NEXT: MISSION {}  -  {}", next, name));
+}
+
 void MM_manager::ShoptoMenu() {
+    show_menu_card();  // the roles or a level may have changed in the shop
     show(CurrentGun, false);
     set_text(OBMenu.TxtCash, std::to_string(PP::TotalDoller));
     set_text(OBMenu.TxtMedal, std::to_string(PP::TotalMedal));

@@ -34,6 +34,8 @@ public:
         static constexpr const char* type_name = "MM_manager.Menu";
         static void reflect(mf::RecordBuilder<Menu>& r);
         Handle<mf::Text> TxtMedal, TxtCash;
+        // The card beside the buttons: the guns the next mission carries and the way through the missions.
+        Handle<mf::Text> TxtPrimary, TxtSecondary, TxtUnlocked, TxtKills, TxtNext;
     };
     struct LevelSelection {
         static constexpr const char* type_name = "MM_manager.LevelSelection";
@@ -161,6 +163,8 @@ public:
 
 private:
     void reload_balances();
+    void show_menu_card();
+    void take_role(bool primary);
     void role_looks(int g);
     void level_indicator(int level);
     void hide_money_panels();

@@ -383,50 +383,35 @@ void MM_manager::YesUpdrage(int type) {
     set_text(w.CTxtupgradePrice, std::to_string(w.upgradePrice[static_cast<std::size_t>(L + 1)]));
 }
 
-void MM_manager::Primary() {
-    const int p = PP::primarygun, s = PP::secondarygun, g = Gun_Num;
-    if (!shop_ok_ || p == g) return;
-    const auto at = [](std::vector<Handle<SceneObject>>& v, int i) -> Handle<SceneObject> {
-        return i >= 0 && static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : Handle<SceneObject>{};
-    };
-    tint(OBWeapon.primary, OBWeapon.Select_Pr_Sec);
-    tint(OBWeapon.secondary, OBWeapon.UnSelect_Pr_Sec);
-    show(at(WPrimary, p), false);
-    show(at(WSeconary, s), false);
-    show(at(WPrimary, g), true);
-    show(at(WSeconary, g), false);
-    if (s == g) {
-        PP::secondarygun = p;
-        profile::write_int(keys::Secandary, p);
-        show(at(WSeconary, p), true);
-    } else {
-        show(at(WSeconary, s), true);
-    }
-    PP::primarygun = g;
-    profile::write_int(keys::Primary, g);
-}
+void MM_manager::Primary() { take_role(true); }
 
-void MM_manager::Secondary() {
-    const int p = PP::primarygun, s = PP::secondarygun, g = Gun_Num;
-    if (!shop_ok_ || s == g) return;
+void MM_manager::Secondary() { take_role(false); }
+
+// The shown gun takes one role; when it held the other, the gun of this role
+// moves over to it, so the two roles never name the same gun.
+void MM_manager::take_role(bool primary) {
+    int& mine = primary ? PP::primarygun : PP::secondarygun;
+    int& other = primary ? PP::secondarygun : PP::primarygun;
+    const int g = Gun_Num;
+    if (!shop_ok_ || mine == g) return;
+    std::vector<Handle<SceneObject>>& mine_marks = primary ? WPrimary : WSeconary;
+    std::vector<Handle<SceneObject>>& other_marks = primary ? WSeconary : WPrimary;
     const auto at = [](std::vector<Handle<SceneObject>>& v, int i) -> Handle<SceneObject> {
         return i >= 0 && static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : Handle<SceneObject>{};
     };
-    tint(OBWeapon.secondary, OBWeapon.Select_Pr_Sec);
-    tint(OBWeapon.primary, OBWeapon.UnSelect_Pr_Sec);
-    show(at(WPrimary, p), false);
-    show(at(WSeconary, s), false);
-    show(at(WPrimary, g), false);
-    show(at(WSeconary, g), true);
-    if (p == g) {
-        PP::primarygun = s;
-        profile::write_int(keys::Primary, s);
-        show(at(WPrimary, s), true);
-    } else {
-        show(at(WPrimary, p), true);
+    tint(primary ? OBWeapon.primary : OBWeapon.secondary, OBWeapon.Select_Pr_Sec);
+    tint(primary ? OBWeapon.secondary : OBWeapon.primary, OBWeapon.UnSelect_Pr_Sec);
+    show(at(mine_marks, mine), false);
+    show(at(other_marks, other), false);
+    show(at(mine_marks, g), true);
+    show(at(other_marks, g), false);
+    if (other == g) {
+        other = mine;
+        profile::write_int(primary ? keys::Secandary : keys::Primary, other);
     }
-    PP::secondarygun = g;
-    profile::write_int(keys::Secandary, g);
+    show(at(other_marks, other), true);
+    mine = g;
+    profile::write_int(primary ? keys::Primary : keys::Secandary, g);
 }
 
 void MM_manager::openOtherItem(std::string type) {

@@ -367,6 +367,9 @@ public:
     void InitializeWeapon();
 
     bool is_melee() const { return meleeSwingDelay != 0; }
+    // One shot per pull of the trigger: a semi-automatic gun, or an automatic
+    // one while the player has switched automatic fire off in the settings.
+    bool fires_singly() const;
     // Reloads a few cartridges per step instead of a whole magazine.
     bool reloads_by_cartridge() const { return bulletsToReload != bulletsPerClip; }
     // Ready when drawn long enough ago.

@@ -39,7 +39,7 @@ PlayerWeapons* inventory(const CommandContext& c) {
 
 const char* fire_mode(const WeaponBehavior& w) {
     if (w.burstFire) return "burst";
-    return w.semiAuto ? "semi" : "auto";
+    return w.fires_singly() ? "semi" : "auto";
 }
 
 bool cmd_weapon(CommandContext& c) {

@@ -29,6 +29,7 @@
 #include "game/weapons/ImpactPool.hpp"
 #include "game/weapons/ShellEjection.hpp"
 #include "game/player/VisibleBody.hpp"
+#include "game/profile/PlayerPref.hpp"
 #include "game/weapons/WeaponPivot.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "engine/render/light.hpp"
@@ -60,13 +61,19 @@ bool shot_ray(mf::Vec3 from, mf::Vec3 dir, float length, mf::LayerMask mask, mf:
 // ---------------------------------------------------------------------------
 // Fire gates
 
+bool WeaponBehavior::fires_singly() const {
+    // The setting is read at each shot, so a change in the pause panel holds at once.
+    // Blades, throws and bursts keep their own rhythm.
+    return semiAuto || (!PlayerPref::AutoFire && !burstFire && !is_melee() && !fireOnRelease && !isOffhandThrow);
+}
+
 void WeaponBehavior::Fire() {
     const FPSRigidBodyWalker* wk = FPSWalkerComponent.get();
     const bool melee_strike = meleeActive;
     // 1. Something to fire.
     if (!melee_strike) {
         if ((doReload && bulletsLeft < 1) || (!doReload && ammo < 1)) return;
-        if (semiAuto && semiState) return;
+        if (fires_singly() && semiState) return;
     }
     // 2. The camera swinging round the player in third person.
     if (const CameraControl* cam = CameraControlComponent.get(); cam && cam->rotating) return;
@@ -115,7 +122,7 @@ void WeaponBehavior::Fire() {
     if (time <= nextFireTime - schedulingTime) return;
 
     // The shot. A semi-automatic weapon waits for the next press.
-    if (semiAuto) semiState = true;
+    if (fires_singly()) semiState = true;
     firePitch = rng().range(0.96f, 1.0f);
     if (melee_strike) {
         play_on(firefx, meleeSnd, fireVol);

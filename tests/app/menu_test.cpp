@@ -69,7 +69,13 @@ TEST_F(MenuTest, AFreshProfileStartsWithMissionOneOpenAndWinningItOpensTheNext) 
     EXPECT_GT(loading->progress_steps(), 3);
     EXPECT_GE(loading->progress(), 0.5f);
     EXPECT_EQ(PP::MissionName, "Mission1");
-    run("frames 3");
+    // The mission's first frame builds its level and bakes the navmesh: the panel is still up and the bar full.
+    const int scene_steps = loading->progress_steps();
+    run("frames 1");
+    EXPECT_EQ(run("active LoadingCanvas"), "true");
+    EXPECT_GT(loading->progress_steps(), scene_steps);
+    EXPECT_NEAR(loading->progress(), 1.f, 1e-5f);
+    run("frames 2");
     EXPECT_EQ(world().find("LoadingCanvas"), nullptr);  // gone once the mission runs
 
     run("kill 10; wait 3; press HUD/Gamecompleted/Home; frames 3");
@@ -155,6 +161,10 @@ TEST_F(MenuTest, UpgradesClimbToLevelFourAndTheChosenGunsGoIntoTheMission) {
     EXPECT_EQ(run("pref Primary"), "1");
     EXPECT_EQ(run("pref Secandary"), "2");  // was the secondary: the roles swap
     run(std::string("press \"") + kShop + "List/Tiles/Tile 2\"; press " + kShop + "Actions/Guns/Primary");
+    // Back on the main menu its card shows the new loadout.
+    run("press Canvas/Shop/Back; frames 2");
+    EXPECT_EQ(text("Canvas/MainMenu/Card/Primary/TxtPrimary"), "AK-47  LV 4");
+    EXPECT_EQ(text("Canvas/MainMenu/Card/Secondary/TxtSecondary"), "M4  LV 1");
 
     const std::string mission_one = level(1);
     const auto ak_damage = [this, &mission_one](int l) {

@@ -12,7 +12,6 @@
 #include "game/menu/MainMenu.hpp"
 #include "game/profile/ProfileKeys.hpp"
 #include "game/ui/ControlsHint.hpp"
-#include "game/ui/QuickSettings.hpp"
 #include "mission_fixture.hpp"
 
 using game::PlayerPref;
@@ -65,36 +64,42 @@ TEST_F(MissionUiTest, HudSettingsButtonOpensThePanelAndCloseRunsTimeAgain) {
     EXPECT_TRUE(active("HUD/Pause"));
 }
 
+// The mission's panel carries the menu's settings rows.
 TEST_F(MissionUiTest, SettingsRowsWriteTheProfileAndTheRecord) {
-    run("mission 1; press HUD/Menu_main/Menu/SettingsButton");
-    EXPECT_EQ(text("HUD/SettingsPanel/Sound/Label"), "Sound: on");
-    EXPECT_EQ(text("HUD/SettingsPanel/Music/Label"), "Music: on");
+    run("mission 1; press HUD/Menu_main/Menu/SettingsButton; frames 1");
+    const std::string rows = "HUD/SettingsPanel/Options/";
+    const auto set = [&](const std::string& row, bool on) {
+        run("call " + rows + row + "/Toggle Toggle set_is_on " + (on ? "true" : "false"));
+    };
+    EXPECT_FALSE(active(rows + "Sound/Toggle/Background"));
     ASSERT_TRUE(music().is_playing());
 
-    run("press HUD/SettingsPanel/Sound; press HUD/SettingsPanel/Music");
+    set("Sound", false);
+    set("Music", false);
+    set("AutoShoot", false);
     EXPECT_EQ(store().get_int(keys::sound, -1), 0);
     EXPECT_EQ(store().get_int(keys::music, -1), 0);
+    EXPECT_EQ(store().get_int(keys::autoshoot, -1), 0);
     EXPECT_FALSE(PlayerPref::IsSoundOn);
     EXPECT_FALSE(PlayerPref::IsMusicOn);
-    EXPECT_EQ(text("HUD/SettingsPanel/Sound/Label"), "Sound: off");
+    EXPECT_FALSE(PlayerPref::AutoFire);
+    EXPECT_TRUE(active(rows + "Sound/Toggle/Background")) << "an option switched off shows its cover";
     EXPECT_TRUE(music().is_paused());
     const float at = music().time();
-    run("press HUD/SettingsPanel/Music");
+    set("Music", true);
     EXPECT_TRUE(music().is_playing());
     EXPECT_FLOAT_EQ(music().time(), at) << "music switched on again carries on where it paused";
 
     struct Case {
-        const char* button;
-        int presses;
-        float expected;
-    } cases[] = {{"SensitivityUp", 1, 1.5f}, {"SensitivityUp", 30, 10.f}, {"SensitivityDown", 3, 8.5f},
-                 {"SensitivityDown", 40, 0.f}};
+        float slider, expected;
+        const char* shown;
+    } cases[] = {{2.f, 2.f, "2.0"}, {9.f, 4.f, "4.0"}, {-1.f, 0.f, "0.0"}};
     for (const Case& c : cases) {
-        for (int i = 0; i < c.presses; ++i) run(std::string("press HUD/SettingsPanel/") + c.button);
-        EXPECT_FLOAT_EQ(PlayerPref::Sensitivity, c.expected) << c.button << " x" << c.presses;
+        run("call " + rows + "Sensitivity/Slider Slider set_value " + std::to_string(c.slider));
+        EXPECT_FLOAT_EQ(PlayerPref::Sensitivity, c.expected) << c.slider;
         EXPECT_FLOAT_EQ(store().get_float(keys::sensivity), c.expected);
+        EXPECT_EQ(text(rows + "Sensitivity/Value"), c.shown);
     }
-    EXPECT_EQ(text("HUD/SettingsPanel/Sensitivity"), "Look sensitivity 0.0");
 }
 
 TEST_F(MissionUiTest, MissionMusicStartsOnlyWhenTheSettingAllows) {

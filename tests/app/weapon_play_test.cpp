@@ -9,6 +9,7 @@
 #include "engine/core/world.hpp"
 #include "game/enemies/CharacterDamage.hpp"
 #include "game/enemies/LocationDamage.hpp"
+#include "game/profile/PlayerPref.hpp"
 #include "game/weapons/PlayerWeapons.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
 #include "support/console_session.hpp"
@@ -185,6 +186,19 @@ TEST_F(WeaponPlayTest, FireModesSemiBurstAuto) {
     EXPECT_EQ(weapon()["bulletsLeft"], 30 - 7);
     run("tap Fire Mode");
     EXPECT_EQ(weapon()["fireMode"], "auto");
+}
+
+// Automatic fire switched off in the settings: the M4 fires once per pull,
+// and switched back on it runs on again, without a new mission.
+TEST_F(WeaponPlayTest, AutomaticFireOffFiresOncePerPull) {
+    game::PlayerPref::AutoFire = false;
+    EXPECT_EQ(weapon()["fireMode"], "semi");
+    run("hold Fire 1; frames 1; tap Fire; wait 0.3");
+    EXPECT_EQ(weapon()["shots"], 2) << "a held trigger and a tap: one shot each";
+    game::PlayerPref::AutoFire = true;
+    EXPECT_EQ(weapon()["fireMode"], "auto");
+    run("hold Fire 1");
+    EXPECT_EQ(weapon()["shots"], 2 + 12);
 }
 
 TEST_F(WeaponPlayTest, DropsPickTheNextWeaponAndHolsterEmptiesTheHands) {

@@ -419,6 +419,29 @@ TEST_F(WindowedGameTest, ClickPlayThenEscapePausesTheMission) {
     EXPECT_FALSE(window_->relative_mouse()) << "the pause panel needs the cursor";
 }
 
+// A load runs inside one frame of the main thread; the window still draws at
+// its steps, so the loading panel kept across it is seen while it runs.
+TEST_F(WindowedGameTest, TheLoadingPanelIsDrawnWhileTheMissionLoads) {
+    const mf::test::TempDir dir("load_drawn");
+    const auto png = dir.path() / "loading.png";
+    mf::World& world = session_->world();
+    std::ostringstream out;
+    std::ostringstream err;
+    session_->console().execute_script("frames 2; press Canvas/MainMenu/Play; frames 2", out, err);
+    bool asked = false;
+    bool drawn_during_load = false;
+    const int id = world.add_load_listener([&](const mf::LoadProgress&) {
+        if (!asked) asked = game_->request_screenshot(png, err);
+        else if (!drawn_during_load) drawn_during_load = std::filesystem::exists(png);
+    });
+    session_->console().execute_script("press \"Canvas/LevelSelection/Scroll/Levels/Level 1\"; frames 1", out, err);
+    world.remove_load_listener(id);
+    ASSERT_EQ(world.active_scene_index(), 2) << err.str();
+    EXPECT_TRUE(asked) << err.str();
+    EXPECT_TRUE(drawn_during_load) << "nothing was drawn between the load's steps";
+    EXPECT_TRUE(active("LoadingCanvas"));
+}
+
 TEST_F(WindowedGameTest, ConsoleKeyTypesAndRunsCommands) {
     frames(2);
     tap_key(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE);
