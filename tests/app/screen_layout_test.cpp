@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/layout_audit.hpp"
 #include "app/perf_overlay.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/touch_controls.hpp"
@@ -43,27 +44,10 @@ const Shape kShapes[] = {
     {"21:9", 2520, 1080, {}},
 };
 
-struct Widget {
-    SceneObject* object;
-    Rect rect;
-    bool control;
-};
-
-bool is_control(const SceneObject& o) {
-    auto live = [](const Component* c) { return c && c->live(); };
-    return live(o.get<TouchButton>()) || live(o.get<TouchStick>()) || live(o.get<Button>()) || live(o.get<Slider>());
-}
-
-bool within(const SceneObject& inner, const SceneObject& outer) {
-    for (const SceneObject* o = &inner; o; o = o->parent())
-        if (o == &outer) return true;
-    return false;
-}
-
-// Positive-area overlap; controls may share an edge.
-bool overlap(Rect a, Rect b) {
-    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
+// The layout audit the `layout` command runs decides what counts as a widget.
+using Widget = app::LaidOutWidget;
+using app::overlap;
+using app::within;
 
 std::string describe(Rect r) {
     return "[" + std::to_string(r.min.x) + "," + std::to_string(r.min.y) + " .. " + std::to_string(r.max.x) + "," +
@@ -93,22 +77,7 @@ protected:
     // Everything a player sees on the game's canvases: the controls, the
     // labels on them, and the read-outs (texts with something to say, bars).
     // Full-screen images (scope, warnings) are backdrops, not widgets.
-    std::vector<Widget> widgets() {
-        std::vector<Widget> out;
-        for (Canvas* canvas : game_.world().find_all<Canvas>()) {
-            const CanvasFrame frame = canvas->frame();
-            for (SceneObject* o : canvas->object().descendants(false, false)) {
-                if (!o->get<RectTransform>()) continue;
-                const Rect r = layout_rect(*o);
-                const Text* text = o->get<Text>();
-                const Image* image = o->get<Image>();
-                const bool readout = (text && text->live() && !text->text.empty()) ||
-                                     (image && image->live() && r.size().x < frame.full.size().x * 0.9f);
-                if (is_control(*o) || readout) out.push_back(Widget{o, r, is_control(*o)});
-            }
-        }
-        return out;
-    }
+    std::vector<Widget> widgets() { return app::laid_out_widgets(game_.world()); }
 
     Rect rect_of(std::string_view path) {
         SceneObject* o = game_.world().find_path(path);
