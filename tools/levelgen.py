@@ -132,7 +132,7 @@ def placed(entry, where):
 
 
 def npc_object(npc, name, where):
-    """{"at": [x, z], "yaw": 0, "template": ..., "ai": {...}, "active": false}"""
+    """{"at": [x, z], "yaw": 0, "template": ..., "ai": {...}, "active": false, "guards": "Hostage"}"""
     x, z = npc["at"]
     obj = {"template": npc.get("template", "templates/npcs/zombie.json"), "name": name,
            "transform": {"position": [x, npc.get("y", 0), z], "rotation": [0, npc.get("yaw", 0), 0]}}
@@ -144,8 +144,14 @@ def npc_object(npc, name, where):
         # Without a route a placed enemy keeps watch where it stands.
         ai.setdefault("standWatch", True)
     overrides = {}
+    components = {}
     if ai:
-        overrides[""] = {"components": {"AI": ai}}
+        components["AI"] = ai
+    if "guards" in npc:
+        # A guard frees one step of its hostage when it dies.
+        components["CharacterDamage"] = {"Hostage": "$/Hostages/" + npc["guards"]}
+    if components:
+        overrides[""] = {"components": components}
     if overrides:
         obj["overrides"] = overrides
     if npc.get("active", True) is False:
@@ -201,6 +207,52 @@ def computer_object(i, comp):
         ]}
 
 
+WAVE_TYPES = {"zombie": "templates/npcs/zombie_spawned.json", "gunman": "templates/npcs/gunman_spawned.json"}
+
+
+def hostage_objects(hostage, where):
+    """{"name": "Hostage", "at": [x, z], "yaw": 180, "safe": [x, z]}: the hostage and its safe point."""
+    name = hostage.get("name", "Hostage")
+    x, z = hostage["at"]
+    sx, sz = hostage["safe"]
+    if math.hypot(sx - x, sz - z) < 8:
+        raise LayoutError(f"{where}: hostages: {name}'s safe point is closer than 8 m")
+    safe = f"{name} Safe Point"
+    return [{"template": "templates/enemies/hostage.json", "name": name,
+             "transform": {"position": [x, 0, z], "rotation": [0, hostage.get("yaw", 0), 0]},
+             "overrides": {"": {"components": {"Hostage": {"Target": f"$/Hostages/{safe}"}}}}},
+            {"template": "templates/enemies/hostage_safe_point.json", "name": safe,
+             "transform": {"position": [sx, 0, sz]}}]
+
+
+def wave_objects(waves, where):
+    """The wave manager (asleep until the mission starts) and its spawners; and one cycle's total."""
+    spawners = waves["spawners"]
+    n = len(spawners)
+    lists = []
+    total = 0
+    for w, wave in enumerate(waves["list"]):
+        for key in ("counts", "loads", "delays", "types"):
+            if len(wave[key]) != n:
+                raise LayoutError(f"{where}: waves.list[{w}].{key} has {len(wave[key])} entries for {n} spawners")
+        total += sum(wave["counts"])
+        lists.append({"NpcCounts": wave["counts"], "NpcLoads": wave["loads"], "NpcDelay": wave["delays"],
+                      "NpcTypes": [WAVE_TYPES.get(t, t) for t in wave["types"]]})
+    mx, mz = waves.get("manager", [0, 0])
+    children = [{"name": "Wave Manager", "active": False, "transform": {"position": [mx, 0, mz]},
+                 "components": [{"type": "WaveManager", "warmupTime": waves.get("warmupTime", 30),
+                                 "NpcSpawners": [f"$/Waves/{sp['name']}" for sp in spawners],
+                                 "waveStartFx": "wave_start", "waveEndFx": "wave_end", "waves": lists}]}]
+    for sp in spawners:
+        x, z = sp["at"]
+        children.append({"template": "templates/spawners/zombie_spawner.json", "name": sp["name"],
+                         "transform": {"position": [x, 0, z], "rotation": [0, sp.get("yaw", 0), 0]},
+                         "overrides": {"": {"components": {"NPCSpawner": {
+                             "pauseSpawning": True, "unlimitedSpawning": False, "huntPlayer": True, "NpcsToSpawn": 0,
+                             "WaveManager": "$/Waves/Wave Manager"}}}}})
+    return {"name": "Waves", "children": children}, total
+
+
 def build(layout_path):
     layout = json.loads(layout_path.read_text())
     where = str(layout_path.relative_to(ROOT))
@@ -236,6 +288,19 @@ def build(layout_path):
     npcs = [npc_object(n, n.get("name", f"Zombie {i + 1}"), where) for i, n in enumerate(layout.get("npcs", []))]
     if npcs:
         children.append({"name": "Enemies", "children": npcs})
+    hostages = layout.get("hostages", [])
+    if hostages:
+        children.append({"name": "Hostages", "children": [o for h in hostages for o in hostage_objects(h, where)]})
+    # The kills on offer: placed enemies and one cycle of the waves.
+    supply = len(layout.get("npcs", [])) + sum(len(a) for a in layout.get("areas", [])) + \
+        sum(len(a["npcs"]) for a in layout.get("ambushes", [])) + (1 if layout.get("boss") else 0)
+    if "waves" in layout:
+        waves_obj, wave_total = wave_objects(layout["waves"], where)
+        children.append(waves_obj)
+        supply += wave_total
+        layout["wavemanager"] = "Waves/Wave Manager"
+    if supply < layout["editor"].get("TotalEnemies", 10):
+        raise LayoutError(f"{where}: {supply} enemies on offer for {layout['editor'].get('TotalEnemies', 10)} kills")
 
     editor = dict(layout["editor"])
     editor["type"] = "leveleditor"

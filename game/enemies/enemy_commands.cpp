@@ -60,6 +60,7 @@ bool cmd_npcs(mf::CommandContext& c) {
 void register_enemy_commands(mf::Console& console) {
     console.add("npcs", "  the living NPCs as one line of JSON (name, kind, state, hitPoints, position, target, faction)",
                 cmd_npcs);
+    register_hostage_wave_commands(console);
 }
 
 }  // namespace game

@@ -2,7 +2,8 @@
 // HitReceiver: what a shot, a knife or a blast hands to whatever it strikes.
 // A component that can be hurt (an NPC's body part, a breakable prop, a range
 // target) also derives from this; the weapon calls every receiver on the
-// object it hit, in attach order, without knowing their types.
+// object it hit, in attach order, without knowing their types, then those
+// above it that hear their parts' hits.
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/math/math.hpp"
@@ -23,6 +24,9 @@ public:
     virtual ~HitReceiver() = default;
     // False while the receiver should ignore hits (its AI is switched off).
     virtual bool accepts_hits() const { return true; }
+    // True for a receiver on the top object of a body that takes the hits on
+    // every part below it (parts without receivers of their own).
+    virtual bool hears_part_hits() const { return false; }
     // True when the hit did damage the player should be told about (the hit marker).
     virtual bool ApplyDamage(const ShotHit& hit) = 0;
 };

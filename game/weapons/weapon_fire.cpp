@@ -646,6 +646,15 @@ void WeaponBehavior::hit_receivers(mf::SceneObject& target, mf::Vec3 directionAr
         auto* receiver = dynamic_cast<HitReceiver*>(c.get());
         if (receiver && receiver->accepts_hits() && receiver->ApplyDamage(shot)) told = true;
     }
+    // A body whose parts carry no receivers of their own (the hostage) hears
+    // the hit at the top of its instance.
+    if (mf::SceneObject* top = target.root(); top && top != &target) {
+        for (const auto& c : top->components()) {
+            auto* receiver = dynamic_cast<HitReceiver*>(c.get());
+            if (receiver && receiver->hears_part_hits() && receiver->accepts_hits() && receiver->ApplyDamage(shot))
+                told = true;
+        }
+    }
     if (!told) return;
     if (!shot_landed_) ++shots_landed_;
     shot_landed_ = true;

@@ -7,6 +7,7 @@
 
 #include "engine/navigation/nav_mesh_agent.hpp"
 #include "game/enemies/AI.hpp"
+#include "game/enemies/WaveManager.hpp"
 #include "game/mission/AllMissionInfo.hpp"
 #include "game/mission/LevelZombieInfo.hpp"
 #include "game/mission/leveleditor.hpp"
@@ -52,7 +53,7 @@ TEST_F(MissionTest, EveryBuiltMissionPlacesThePlayerAndCanSupplyItsKills) {
         for (std::size_t i = 0; i < envs->child_count(); ++i)
             EXPECT_EQ(envs->child(i)->active_self(), static_cast<int>(i) == ed->environmentvalue) << "environment " << i;
 
-        // Placed enemies (hidden ones included) deliver the kill target; on a
+        // Placed enemies (hidden ones included) and the waves deliver the kill target; on a
         // boss level the boss is the last of them.
         int enemies = 0;
         for (game::AI* ai : level->all_in_children<game::AI>(true)) {
@@ -61,6 +62,11 @@ TEST_F(MissionTest, EveryBuiltMissionPlacesThePlayerAndCanSupplyItsKills) {
             if (ai->object().active_in_hierarchy())
                 EXPECT_TRUE(ai->object().get<mf::NavMeshAgent>()->is_on_navmesh()) << ai->object().path();
         }
+        // Wave-driven spawners add one cycle of their waves.
+        for (game::WaveManager* waves : level->all_in_children<game::WaveManager>(true))
+            for (int w = 0; w < static_cast<int>(waves->waves.size()); ++w)
+                for (int i = 0; i < static_cast<int>(waves->NpcSpawners.size()); ++i)
+                    if (waves->NpcSpawners[static_cast<std::size_t>(i)]) enemies += waves->entry(w, i).count;
         EXPECT_GE(enemies, ed->TotalEnemies);
         mf::SceneObject* boss = level->find_path("FinalZombie");
         EXPECT_EQ(boss != nullptr, ed->bosslevel);
