@@ -4,7 +4,6 @@
 // began, then the routines whose waits ended, in the order the waits began.
 #include <coroutine>
 #include <cstdint>
-#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/handle.hpp"
+#include "engine/core/node_recycler.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/value.hpp"
 
@@ -104,8 +104,11 @@ private:
     std::vector<TimedCall> calls_;
     std::uint64_t next_call_seq_ = 1;
     // Records come and go with every routine: their nodes are recycled.
-    std::pmr::unsynchronized_pool_resource record_pool_;
-    std::pmr::unordered_map<std::uint64_t, RoutineRecord> routines_{&record_pool_};
+    using RecordMap = std::unordered_map<std::uint64_t, RoutineRecord, std::hash<std::uint64_t>,
+                                         std::equal_to<>,
+                                         RecyclingAllocator<std::pair<const std::uint64_t, RoutineRecord>>>;
+    NodeRecycler record_pool_;
+    RecordMap routines_{RecordMap::allocator_type{record_pool_}};
     // The phase's lists, kept between frames.
     std::vector<DueCall> due_;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ready_;  // (wait_seq, id)
