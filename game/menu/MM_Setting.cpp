@@ -123,7 +123,9 @@ void MM_Setting::Music(bool value) {
     mf::AudioSource* m = bbmusic.get();
     if (!m) return;
     // A paused track carries on where it was; only a stopped one starts over.
+    // While the mission is paused the track waits for Resume.
     if (!value) m->pause();
+    else if (PP::IsGamePause) return;
     else if (m->is_paused()) m->unpause();
     else if (!m->is_playing()) m->play();
 }

@@ -47,7 +47,9 @@ void MM_manager::LevelSelection::reflect(mf::RecordBuilder<LevelSelection>& r) {
         .field("LevelSelectionO", &LevelSelection::LevelSelectionO)
         .field("LoadingSlder", &LevelSelection::LoadingSlder)
         .field("Star", &LevelSelection::Star)
-        .field("info", &LevelSelection::info);
+        .field("info", &LevelSelection::info)
+        .field("TxtMedal", &LevelSelection::TxtMedal)
+        .field("TxtCash", &LevelSelection::TxtCash);
 }
 
 void MM_manager::Weapon::reflect(mf::RecordBuilder<Weapon>& r) {
@@ -277,6 +279,8 @@ void MM_manager::reload_balances() {
 void MM_manager::ResetDoler() {
     set_text(OBMenu.TxtCash, std::to_string(PP::TotalDoller));
     set_text(OBMenu.TxtMedal, std::to_string(PP::TotalMedal));
+    set_text(OBLevelselection.TxtCash, std::to_string(PP::TotalDoller));
+    set_text(OBLevelselection.TxtMedal, std::to_string(PP::TotalMedal));
     set_text(OBQuest.TxtCash, std::to_string(PP::TotalDoller));
     set_text(OBQuest.TxtMedal, std::to_string(PP::TotalMedal));
     set_text(OBQuest.TxtGarnade, std::to_string(TotalGrenade));
@@ -353,6 +357,8 @@ void MM_manager::ShoptoMenu() {
     show(CurrentGun, false);
     set_text(OBMenu.TxtCash, std::to_string(PP::TotalDoller));
     set_text(OBMenu.TxtMedal, std::to_string(PP::TotalMedal));
+    set_text(OBLevelselection.TxtCash, std::to_string(PP::TotalDoller));
+    set_text(OBLevelselection.TxtMedal, std::to_string(PP::TotalMedal));
 }
 
 }  // namespace game

@@ -45,6 +45,8 @@ public:
         std::vector<Handle<mf::Slider>> LoadingSlder;
         std::vector<mf::AssetRef> Star;
         Handle<AllMissionInfo> info;
+        // The page's balance chips, as on the main menu.
+        Handle<mf::Text> TxtMedal, TxtCash;
     };
     // The shop: its widgets, the weapon list and every price.
     struct Weapon {

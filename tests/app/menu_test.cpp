@@ -132,6 +132,12 @@ TEST_F(MenuTest, TheShopSellsForEitherCurrencyOnceAndRefusesWithoutTheMoney) {
     run(std::string("press \"") + kShop + "List/Tiles/Tile 4\"; press " + kShop + "Actions/Guns/Buy; press Canvas/SWantoBuyGun/Panel/Yes");
     EXPECT_EQ(run("pref TotalMedal"), "10");
     EXPECT_EQ(run("pref IsGunBuyed4"), "1");
+    // Every page's balance chips follow the spending once the shop's count has run and the shop is left.
+    run("frames 240; press Canvas/Shop/Back; frames 2");
+    for (const char* page : {"Canvas/Shop/", "Canvas/MainMenu/", "Canvas/LevelSelection/"}) {
+        EXPECT_EQ(text(std::string(page) + "Cash/Value"), "100") << page;
+        EXPECT_EQ(text(std::string(page) + "Medal/Value"), "10") << page;
+    }
 }
 
 TEST_F(MenuTest, UpgradesClimbToLevelFourAndTheChosenGunsGoIntoTheMission) {

@@ -59,9 +59,16 @@ TEST_F(MissionUiTest, HudSettingsButtonOpensThePanelAndCloseRunsTimeAgain) {
     // Opened from the pause panel, closing leaves the mission paused under its panel.
     run("press HUD/Menu_main/Menu/PauseButton; press HUD/Pause/Panel/BOTTOM_withoutnet/Settings");
     EXPECT_TRUE(active("HUD/SettingsPanel"));
+    // Music switched off and on again while paused waits for the game to resume.
+    const std::string music_toggle = "call HUD/SettingsPanel/Options/Music/Toggle Toggle set_is_on ";
+    run(music_toggle + "false; " + music_toggle + "true");
+    EXPECT_TRUE(music().is_paused());
     run("press HUD/SettingsPanel/Close; frames 2");
     EXPECT_EQ(run("timescale"), "0");
     EXPECT_TRUE(active("HUD/Pause"));
+    EXPECT_TRUE(music().is_paused());
+    run("call GP_Manager GP_manager Resume; frames 1");
+    EXPECT_TRUE(music().is_playing());
 }
 
 // The mission's panel carries the menu's settings rows.
