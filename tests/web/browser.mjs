@@ -6,6 +6,10 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
+// The longest a single DevTools call may take (an evaluate that awaits frames
+// on a loaded machine included).
+const SEND_MS = 90_000;
+
 export function chromiumPath() {
   if (process.env.MF_CHROMIUM) return process.env.MF_CHROMIUM;
   for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
@@ -68,12 +72,22 @@ export async function launch() {
     for (const { fail } of waiting.values()) fail(new Error(`chromium exited: ${stderr}`));
   });
   const browser = {
-    send(method, params = {}, sessionId) {
+    // A call the browser never answers (a hung renderer) fails the test
+    // instead of stalling the whole run.
+    send(method, params = {}, sessionId, timeoutMs = SEND_MS) {
       const id = nextId++;
       const message = { id, method, params };
       if (sessionId) message.sessionId = sessionId;
       return new Promise((ok, fail) => {
-        waiting.set(id, { ok, fail, method });
+        const timer = setTimeout(() => {
+          waiting.delete(id);
+          fail(new Error(`${method}: no answer from chromium in ${timeoutMs / 1000} s`));
+        }, timeoutMs);
+        const settle = (fn) => (value) => {
+          clearTimeout(timer);
+          fn(value);
+        };
+        waiting.set(id, { ok: settle(ok), fail: settle(fail), method });
         toChrome.write(JSON.stringify(message) + "\0");
       });
     },
@@ -89,7 +103,11 @@ export async function launch() {
       }
       if (child.exitCode === null) child.kill("SIGKILL");
       await exited;
-      rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+      // Chromium's helpers may still be writing its profile as it exits; a
+      // leftover temporary folder is harmless.
+      try {
+        rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+      } catch {}
     },
   };
   return browser;
