@@ -103,7 +103,8 @@ def health_bar(npc, height):
 
 def spawned(path, name):
     """A spawner's variant: started by its spawner, never dropped by the spawn chance."""
-    return {"root": {"template": str(path), "name": name, "overrides": {"": {"components": {
+    # Template paths are relative to content/.
+    return {"root": {"template": path.relative_to("content").as_posix(), "name": name, "overrides": {"": {"components": {
         "AI": {"spawned": True, "randomSpawnChance": 1}}}}}}
 
 

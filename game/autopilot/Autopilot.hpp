@@ -26,6 +26,7 @@ class CharacterDamage;
 class ComputerDestroy;
 class FPSPlayer;
 class GP_manager;
+class Hostage;
 class NPCRegistry;
 class PlayerWeapons;
 class SmoothMouseLook;
@@ -120,6 +121,8 @@ private:
     void aim_error();
     bool on_target(mf::Vec3 point, float tolerance_deg) const;
     void trigger(bool want, float distance);
+    // A live hostage near the line of fire, before or behind what is aimed at.
+    bool hostage_in_line() const;
 
     // References, found once.
     mf::Handle<FPSPlayer> player;
@@ -169,6 +172,7 @@ private:
     const void* objectives_mesh_ = nullptr;
     std::vector<mf::Handle<TimeBomb>> bombs_;
     std::vector<mf::Handle<ComputerDestroy>> computers_;
+    std::vector<mf::Handle<Hostage>> hostages_;
 };
 
 }  // namespace game

@@ -69,6 +69,7 @@ void Autopilot::trigger(bool want, float distance) {
     const WeaponBehavior* w = pw ? pw->CurrentWeaponBehaviorComponent.get() : nullptr;
     // A grenade on its way out of the hand: the trigger would hold it back.
     const bool throwing = pw && (pw->pullGrenadeState || pw->offhandThrowActive);
+    if (want && hostage_in_line()) want = false;
     if (!want || !w || now < burst_pause_until_ || throwing) {
         fire_down_ = false;
         return;

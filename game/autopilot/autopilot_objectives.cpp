@@ -7,6 +7,7 @@
 #include "engine/navigation/navigation.hpp"
 #include "engine/physics/collider.hpp"
 #include "game/autopilot/Autopilot.hpp"
+#include "game/enemies/Hostage.hpp"
 #include "game/objectives/ComputerDestroy.hpp"
 #include "game/objectives/TimeBomb.hpp"
 
@@ -41,6 +42,30 @@ void Autopilot::find_objectives() {
     computers_.clear();
     for (TimeBomb* b : object().world().find_all<TimeBomb>()) bombs_.push_back(b);
     for (ComputerDestroy* c : object().world().find_all<ComputerDestroy>()) computers_.push_back(c);
+    hostages_.clear();
+    for (Hostage* h : object().world().find_all<Hostage>(true)) hostages_.push_back(h);
+}
+
+// A hostage is never shot: no trigger while one kneels or runs near the line
+// of fire, before the target or behind it (where a miss goes on), with room
+// for the spread that grows with the range.
+bool Autopilot::hostage_in_line() const {
+    // Farther than any gun of the autopilot's carries.
+    constexpr float kFireReach = 300;
+    const mf::Vec3 from = eye();
+    const mf::Vec3 fwd = camera_forward();
+    for (const auto& h : hostages_) {
+        const Hostage* hostage = h.get();
+        if (!hostage || hostage->isDead || !hostage->object().active_in_hierarchy()) continue;
+        const mf::Vec3 feet = hostage->object().transform().position();
+        for (const float up : {0.4f, 0.9f, 1.4f}) {
+            const mf::Vec3 p = feet + mf::Vec3(0.f, up, 0.f);
+            const float along = mf::dot(p - from, fwd);
+            if (along < 0 || along > kFireReach) continue;
+            if (mf::distance(p, from + fwd * along) < 0.8f + 0.03f * along) return true;
+        }
+    }
+    return false;
 }
 
 bool Autopilot::objective_pending() {

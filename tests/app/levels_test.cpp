@@ -66,7 +66,14 @@ TEST_F(MissionTest, EveryBuiltMissionPlacesThePlayerAndCanSupplyItsKills) {
         for (game::WaveManager* waves : level->all_in_children<game::WaveManager>(true))
             for (int w = 0; w < static_cast<int>(waves->waves.size()); ++w)
                 for (int i = 0; i < static_cast<int>(waves->NpcSpawners.size()); ++i)
-                    if (waves->NpcSpawners[static_cast<std::size_t>(i)]) enemies += waves->entry(w, i).count;
+                    if (waves->NpcSpawners[static_cast<std::size_t>(i)]) {
+                        const game::WaveEntry e = waves->entry(w, i);
+                        enemies += e.count;
+                        // What the spawner makes must be an NPC, or it stops for good.
+                        mf::SceneObject* npc = e.type ? world().instantiate(*e.type.tpl) : nullptr;
+                        EXPECT_TRUE(npc && npc->get<game::AI>()) << "wave " << w + 1 << " spawner " << i;
+                        if (npc) mf::destroy(npc);
+                    }
         EXPECT_GE(enemies, ed->TotalEnemies);
         mf::SceneObject* boss = level->find_path("FinalZombie");
         EXPECT_EQ(boss != nullptr, ed->bosslevel);
