@@ -1,21 +1,20 @@
 // The firefight on the test level: the player holding the MP5's trigger on
 // automatic while sweeping the firing range (impacts, marks, casings,
 // tracers and temporary sounds all live), the heap allocations of such a
-// frame (counted by the replaced global operator new below), and our shot
+// frame (counted by the replaced global operator new, alloc_counter.cpp), and our shot
 // ray against the same bare Bullet query.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <sstream>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
+#include "alloc_counter.hpp"
 #include "app/options.hpp"
 #include "app/session.hpp"
 #include "engine/console/console.hpp"
@@ -27,35 +26,6 @@
 #include "game/weapons/WeaponBehavior.hpp"
 #include "game/weapons/WeaponEffects.hpp"
 
-namespace {
-std::atomic<std::int64_t> g_allocations{0};
-
-void* counted(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* counted_aligned(std::size_t n, std::align_val_t a) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-// Every C++ allocation of the benchmark binary goes through here.
-void* operator new(std::size_t n) { return counted(n); }
-void* operator new[](std::size_t n) { return counted(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return counted_aligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return counted_aligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -97,17 +67,17 @@ void BM_MissionFrameFirefight(benchmark::State& state) {
     }
     // The same sweep without firing: what a frame allocates without shots.
     for (int i = 0; i < 120; ++i) f.step();
-    std::int64_t a0 = g_allocations.load();
+    std::int64_t a0 = bench::allocations();
     for (int i = 0; i < 120; ++i) f.step();
-    const double idle = static_cast<double>(g_allocations.load() - a0) / 120.0;
+    const double idle = static_cast<double>(bench::allocations() - a0) / 120.0;
     f.world.require_subsystem<mf::TouchControls>().script_hold("Fire", 1 << 20);
     for (int i = 0; i < 120; ++i) f.step();  // two seconds of fire warm every pool kind
     const int shots0 = f.gun()->shots_fired();
     const game::WeaponEffects* fx = f.world.find_first<game::WeaponEffects>();
     const int impacts0 = fx ? fx->impacts_requested() : 0;
-    a0 = g_allocations.load();
+    a0 = bench::allocations();
     for (auto _ : state) f.step();
-    const double firing = static_cast<double>(g_allocations.load() - a0) / static_cast<double>(state.iterations());
+    const double firing = static_cast<double>(bench::allocations() - a0) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
     state.counters["allocs_per_frame"] = firing;
     state.counters["idle_allocs_per_frame"] = idle;
