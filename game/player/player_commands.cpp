@@ -1,5 +1,7 @@
 // Console commands for testers and tests: read the player's state, hurt and
-// heal it, drive the touch kit's named controls for a while, look, teleport.
+// heal it, drive the touch kit's named controls for a while, look, teleport,
+// go to a marker of the world course.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -220,6 +222,17 @@ bool cmd_look(CommandContext& c) {
     return true;
 }
 
+// Puts the body at `at`, stopped; the view jumps with it instead of smoothing
+// across the distance, and a fall in progress starts again from there.
+void place_player(const CommandContext& c, const PlayerParts& p, mf::Vec3 at) {
+    p.object->transform().set_position(at);
+    if (p.body) p.body->set_velocity(mf::Vec3(0.f));
+    if (p.walker && p.walker->falling) p.walker->fallStartLevel = at.y;
+    const auto now = static_cast<float>(c.world.clock().now);
+    if (p.camera) p.camera->movingTime = now;
+    if (p.look) p.look->playerMovedTime = now;
+}
+
 bool cmd_teleport(CommandContext& c) {
     std::optional<float> xyz[3];
     if (c.args.size() == 3)
@@ -230,14 +243,48 @@ bool cmd_teleport(CommandContext& c) {
                       ")");
     const auto p = player_parts(c);
     if (!p) return false;
-    p->object->transform().set_position({*xyz[0], *xyz[1], *xyz[2]});
-    if (p->body) p->body->set_velocity(mf::Vec3(0.f));
-    // A fall in progress starts again from here, so a teleport is never a drop.
-    if (p->walker && p->walker->falling) p->walker->fallStartLevel = *xyz[1];
-    // The view jumps with the body instead of smoothing across the distance.
-    const auto now = static_cast<float>(c.world.clock().now);
-    if (p->camera) p->camera->movingTime = now;
-    if (p->look) p->look->playerMovedTime = now;
+    place_player(c, *p, {*xyz[0], *xyz[1], *xyz[2]});
+    return true;
+}
+
+// The course's markers: every object under a "Markers" child of a station
+// under the level's "Course" (Course/<Station>/Markers/<name>).
+std::vector<mf::SceneObject*> course_markers(const mf::World& w) {
+    std::vector<mf::SceneObject*> out;
+    const mf::SceneObject* course = w.find("Course");
+    if (!course) return out;
+    for (const mf::SceneObject* station : course->children())
+        if (const mf::SceneObject* markers = station->find_path("Markers"))
+            for (mf::SceneObject* m : markers->children()) out.push_back(m);
+    return out;
+}
+
+bool cmd_goto(CommandContext& c) {
+    const std::string name = joined(c.args, 0, c.args.size());
+    const std::vector<mf::SceneObject*> markers = course_markers(c.world);
+    mf::SceneObject* target = nullptr;
+    for (mf::SceneObject* m : markers)
+        if (m->name() == name) target = m;
+    if (!target) {
+        json names = json::array();
+        for (const mf::SceneObject* m : markers) names.push_back(m->name());
+        if (name.empty()) return c.fail("usage: goto MARKER, one of " + names.dump());
+        return c.fail(fmt::format("unknown marker '{}'; the course's markers: {}", name, names.dump()));
+    }
+    const auto p = player_parts(c);
+    if (!p) return false;
+    place_player(c, *p, target->transform().position());
+    if (p->look) {
+        // The marker's forward is the view: yaw from its ground direction, pitch from its rise.
+        constexpr float kDegPerRad = 57.29577951f;
+        const mf::Vec3 f = target->transform().forward();
+        const float flat = std::sqrt(f.x * f.x + f.z * f.z);
+        p->look->rotationX = std::atan2(f.x, f.z) * kDegPerRad;
+        p->look->rotationY = std::clamp(std::atan2(f.y, flat) * kDegPerRad, p->look->minimumY, p->look->maximumY);
+        p->look->recoilX = p->look->recoilY = 0;
+    }
+    // One frame so the view stands where the marker looks.
+    c.console.step_frame();
     return true;
 }
 
@@ -253,6 +300,8 @@ void register_player_commands(mf::Console& console) {
     console.add("tap", "NAME  press a touch-kit button for one frame", cmd_tap);
     console.add("look", "DX DY  one frame of mouse look (Mouse X / Mouse Y)", cmd_look);
     console.add("teleport", "X Y Z  move the player's body there and stop it", cmd_teleport);
+    console.add("goto", "MARKER  put the player at a course marker, facing its forward (unknown: lists them)",
+                cmd_goto);
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@ void register_player_types() {
     register_walker_types();
     register_look_types();
     register_vitals_types();
+    register_mover_types();
 }
 
 }  // namespace game

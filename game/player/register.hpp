@@ -11,5 +11,7 @@ void register_input_types();           // InputControl
 void register_walker_types();          // FPSRigidBodyWalker
 void register_look_types();            // look, camera, bob, pain flash, spawn angle
 void register_vitals_types();          // FPSPlayer, LevelLoadFade, LeanColliderDamage, HealthText
-void register_player_commands(mf::Console& console);  // player, damage, heal, hold, axis, tap, look, teleport
+void register_mover_types();           // MovingPlatform, MovingElevator, ElevatorCrushCollider
+void register_player_commands(mf::Console& console);  // player, damage, heal, hold, axis, tap, look, teleport, goto
+void register_mover_commands(mf::Console& console);   // movers
 }  // namespace game
