@@ -23,7 +23,8 @@ protected:
     json run_json(std::string_view script) { return json::parse(run(script)); }
     // The mover of that kind in `movers`.
     json mover(const char* kind) {
-        for (const json& m : run_json("movers")["movers"])
+        const json all = run_json("movers");
+        for (const json& m : all["movers"])
             if (m["kind"] == kind) return m;
         ADD_FAILURE() << "no " << kind << " in movers";
         return json::object();
@@ -31,14 +32,15 @@ protected:
     static mf::Vec3 vec(const json& a) { return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()}; }
     mf::Vec3 player_position() { return vec(run_json("player")["position"]); }
     // Onto the mover, the body's centre a metre above its top.
-    void step_onto(const char* kind) {
-        const mf::Vec3 p = vec(mover(kind)["position"]);
+    void step_onto(const char* kind, mf::Vec3 offset = mf::Vec3(0.f)) {
+        const mf::Vec3 p = vec(mover(kind)["position"]) + offset;
         const float top = p.y + (std::string(kind) == "platform" ? 0.2f : 0.15f);
         run("teleport " + std::to_string(p.x) + " " + std::to_string(top + 1.05f) + " " + std::to_string(p.z));
     }
     int active_casings() {
         int n = 0;
-        for (const json& k : run_json("pool")["kinds"])
+        const json pool = run_json("pool");
+        for (const json& k : pool["kinds"])
             if (k["name"].get<std::string>().find("casing") != std::string::npos) n += k["active"].get<int>();
         return n;
     }
@@ -85,12 +87,15 @@ TEST_F(CourseMoversTest, BothMoversCarryThePlayer) {
 
 TEST_F(CourseMoversTest, CasingsFallingOnThePlatformGoBackToThePoolAtOnce) {
     // Off the platform a casing lies on the floor for its whole duration.
-    run("select 3; wait 1.5; goto Platform; tap Fire; wait 1.5");
+    run("wait 1.5; goto Platform; tap Fire; wait 1.5");
     EXPECT_GE(active_casings(), 1) << "on the floor, still out";
     run("wait 5");
     ASSERT_EQ(active_casings(), 0);
-    step_onto("platform");
-    run("frames 20; tap Fire; wait 1.5");
+    // Near its south-east corner, looking south-west: the casing flies out to
+    // the right, the way the platform goes, and comes down on it.
+    step_onto("platform", {1.2f, 0, -1.2f});
+    const mf::Vec3 at = player_position();
+    run("frames 20; aim " + std::to_string(at.x - 30) + " 1.6 " + std::to_string(at.z - 30) + "; tap Fire; wait 1.5");
     EXPECT_EQ(active_casings(), 0) << "landed on the platform and went home";
 }
 
