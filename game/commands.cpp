@@ -159,6 +159,7 @@ void register_game_commands(mf::Console& console) {
     console.add("record", "  the cross-scene record as one line of JSON", cmd_record);
     register_player_commands(console);
     register_mover_commands(console);
+    register_zone_commands(console);
     register_enemy_commands(console);
     register_weapon_commands(console);
     register_hud_commands(console);

@@ -353,6 +353,9 @@ PhysicsWorld::PhysicsWorld()
                                                        config_.get())),
       filter_(std::make_unique<BroadphaseFilter>()) {
     world_->setGravity(to_bt(gravity_));
+    // Water surfaces are for rays and footsteps only: bodies sink through them
+    // and they set off no trigger.
+    for (int other = 0; other < 32; ++other) set_layer_pair_ignored(layer::water, other, true);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setForceUpdateAllAabbs(false);
     dispatcher_->setNearCallback(near_callback);

@@ -12,6 +12,7 @@
 #include "engine/render/overlay_image.hpp"
 #include "engine/render/skinned_mesh_renderer.hpp"
 #include "engine/render/text_mesh.hpp"
+#include "engine/render/texture_projector.hpp"
 
 namespace mf {
 
@@ -105,11 +106,13 @@ template void join_render_list(TextMesh&);
 template void join_render_list(Light&);
 template void join_render_list(Camera&);
 template void join_render_list(OverlayImage&);
+template void join_render_list(TextureProjector&);
 template void leave_render_list(MeshRenderer&);
 template void leave_render_list(SkinnedMeshRenderer&);
 template void leave_render_list(TextMesh&);
 template void leave_render_list(Light&);
 template void leave_render_list(Camera&);
 template void leave_render_list(OverlayImage&);
+template void leave_render_list(TextureProjector&);
 
 }  // namespace mf

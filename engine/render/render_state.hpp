@@ -26,6 +26,7 @@ class OverlayImage;
 class SceneObject;
 class SkinnedMeshRenderer;
 class TextMesh;
+class TextureProjector;
 
 struct ScreenDraw {
     Rect rect;  // screen pixels, origin bottom-left
@@ -100,7 +101,7 @@ private:
     std::uint64_t presents_ = 0;
     std::vector<const Camera*> cameras_;  // update_visibility's, kept between frames
     std::tuple<LiveList<MeshRenderer>, LiveList<SkinnedMeshRenderer>, LiveList<TextMesh>, LiveList<Light>,
-               LiveList<Camera>, LiveList<OverlayImage>>
+               LiveList<Camera>, LiveList<OverlayImage>, LiveList<TextureProjector>>
         live_;
 };
 

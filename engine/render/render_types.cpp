@@ -8,6 +8,7 @@
 #include "engine/render/overlay_image.hpp"
 #include "engine/render/skinned_mesh_renderer.hpp"
 #include "engine/render/text_mesh.hpp"
+#include "engine/render/texture_projector.hpp"
 
 namespace mf {
 
@@ -21,6 +22,7 @@ void register_render_types() {
     register_type<ModelPart>();
     register_type<ComposedModel>();
     register_type<SkinnedMeshRenderer>();
+    register_type<TextureProjector>();
 }
 
 }  // namespace mf

@@ -95,6 +95,8 @@ struct Recipe {
     Color base{0.8f, 0.8f, 0.8f, 1};
     Color accent{0.5f, 0.5f, 0.5f, 1};
     int count = 0;  // "stars": how many of the three are filled
+    int frame = 0;   // "caustics": this picture of a looping set of `frames`
+    int frames = 8;
 };
 
 using Painter = Color (*)(const Recipe&, float u, float v);
@@ -162,7 +164,21 @@ Color paint_stars(const Recipe& r, float u, float v) {
     return k < r.count ? r.base : r.accent;
 }
 
+// Light rippling on a pool floor: bright seams where two warped wave fronts
+// cancel. Whole wave numbers keep it tiling; the phase runs once round over
+// the set, so the last frame leads back into the first.
+Color paint_caustics(const Recipe& r, float u, float v) {
+    constexpr float kTau = 6.2831853f;
+    const float t = kTau * static_cast<float>(r.frame) / static_cast<float>(std::max(r.frames, 1));
+    const float k = std::max(1.f, std::round(r.scale));
+    const float a = std::sin(kTau * k * u + 1.3f * std::sin(kTau * (k + 1) * v + t) + t);
+    const float b = std::sin(kTau * (k + 1) * v + 1.3f * std::sin(kTau * k * u - t) - t);
+    const float seam = std::pow(1.f - std::min(std::abs(a + b) * 0.5f, 1.f), 6.f);
+    return mix(Color::black(), r.base, seam);
+}
+
 Painter painter_for(std::string_view kind) {
+    if (kind == "caustics") return paint_caustics;
     if (kind == "stars") return paint_stars;
     if (kind == "noise") return paint_noise;
     if (kind == "concrete") return paint_concrete;
@@ -209,7 +225,8 @@ TexturePtr generate_texture(const nlohmann::json& recipe, float size_scale, std:
         return nullptr;
     }
     if (!read_whole(recipe, "size", r.size, error) || !read_whole(recipe, "seed", r.seed, error) ||
-        !read_whole(recipe, "count", r.count, error) ||
+        !read_whole(recipe, "count", r.count, error) || !read_whole(recipe, "frame", r.frame, error) ||
+        !read_whole(recipe, "frames", r.frames, error) ||
         !read_scale(recipe, r.scale, error) || !read_color(recipe, "base", r.base, error) ||
         !read_color(recipe, "accent", r.accent, error))
         return nullptr;

@@ -41,7 +41,7 @@ using TexturePtr = std::shared_ptr<Texture>;
 // Runtime textures live as long as someone holds the pointer, across loads.
 TexturePtr create_texture(int width, int height);
 
-// kind ∈ noise, bricks, planks, metal, concrete, grass; nullptr (with error) otherwise.
+// kind ∈ caustics, noise, bricks, planks, metal, concrete, grass; nullptr (with error) otherwise.
 TexturePtr generate_texture(const nlohmann::json& recipe, float size_scale, std::string* error);
 
 class TextureLibrary {

@@ -17,6 +17,7 @@ void register_player_types() {
     register_look_types();
     register_vitals_types();
     register_mover_types();
+    register_zone_types();
 }
 
 }  // namespace game

@@ -12,6 +12,8 @@ void register_walker_types();          // FPSRigidBodyWalker
 void register_look_types();            // look, camera, bob, pain flash, spawn angle
 void register_vitals_types();          // FPSPlayer, LevelLoadFade, LeanColliderDamage, HealthText
 void register_mover_types();           // MovingPlatform, MovingElevator, ElevatorCrushCollider
+void register_zone_types();            // Ladder, edge climbs, WaterZone, DamageZone, InstantDeathCollider
 void register_player_commands(mf::Console& console);  // player, damage, heal, hold, axis, tap, look, teleport, goto
 void register_mover_commands(mf::Console& console);   // movers
+void register_zone_commands(mf::Console& console);    // zone
 }  // namespace game

@@ -39,6 +39,7 @@
 #include "engine/render/skinned_mesh.hpp"
 #include "engine/render/skinned_mesh_renderer.hpp"
 #include "engine/render/text_mesh.hpp"
+#include "engine/render/texture_projector.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/scroll_view.hpp"
@@ -97,7 +98,8 @@ struct Batch {
 
 struct LitUniforms {
     GLint model, normal_matrix, view_proj, camera_pos, color, tint, glow, lit, texture, texture_scale, ambient,
-        light_count, light_pos, light_dir, light_color, fog_mode, fog, fog_color, shadow_matrix, shadow_on, shadow_map;
+        light_count, light_pos, light_dir, light_color, fog_mode, fog, fog_color, shadow_matrix, shadow_on, shadow_map,
+        proj_on, proj_min, proj_max, proj_color, proj_texture;
 };
 
 LitUniforms lit_uniforms(GLuint p) {
@@ -111,7 +113,9 @@ LitUniforms lit_uniforms(GLuint p) {
             glGetUniformLocation(p, "u_light_color"), glGetUniformLocation(p, "u_fog_mode"),
             glGetUniformLocation(p, "u_fog"),        glGetUniformLocation(p, "u_fog_color"),
             glGetUniformLocation(p, "u_shadow_matrix"), glGetUniformLocation(p, "u_shadow_on"),
-            glGetUniformLocation(p, "u_shadow_map")};
+            glGetUniformLocation(p, "u_shadow_map"),    glGetUniformLocation(p, "u_proj_on"),
+            glGetUniformLocation(p, "u_proj_min"),      glGetUniformLocation(p, "u_proj_max"),
+            glGetUniformLocation(p, "u_proj_color"),    glGetUniformLocation(p, "u_proj_texture")};
 }
 
 // A skinned mesh's GPU copy lives as long as the mesh data does.
@@ -206,6 +210,7 @@ struct GlRenderer::Impl {
     // Passes.
     void draw_camera(World& world, RenderState& rs, Camera& cam, const std::vector<Drawable>& drawables);
     void set_lighting(const LitUniforms& lu, const RenderState& rs, const Camera& cam);
+    void set_projector(const LitUniforms& lu, const RenderState& rs);
     std::optional<Vec3> sun_direction(const RenderState& rs) const;
     bool ensure_shadow_map(int size);
     void render_shadow_map(RenderState& rs, const std::vector<Drawable>& drawables, const Camera& focus);
@@ -455,7 +460,30 @@ void GlRenderer::Impl::set_lighting(const LitUniforms& lu, const RenderState& rs
     glUniformMatrix4fv(lu.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows_on ? shadow_map.get() : 0);
+    set_projector(lu, rs);
     glActiveTexture(GL_TEXTURE0);
+}
+
+// One projector at a time: the first live one with a texture (a pool's caustics).
+void GlRenderer::Impl::set_projector(const LitUniforms& lu, const RenderState& rs) {
+    glUniform1i(lu.proj_texture, 2);
+    for (const TextureProjector* p : rs.live<TextureProjector>()) {
+        if (!p->live() || p->texture.empty() || !(p->tiling > 0)) continue;
+        const TexturePtr tex = rs.textures().find(p->texture);
+        if (!tex) continue;
+        const Bounds box = p->footprint();
+        glUniform1i(lu.proj_on, 1);
+        glUniform3f(lu.proj_min, box.min.x, box.min.y, box.min.z);
+        glUniform3f(lu.proj_max, box.max.x, box.max.y, box.max.z);
+        glUniform4f(lu.proj_color, p->color.r * p->intensity, p->color.g * p->intensity, p->color.b * p->intensity,
+                    p->tiling);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, texture_for(tex));
+        return;
+    }
+    glUniform1i(lu.proj_on, 0);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 std::optional<Vec3> GlRenderer::Impl::sun_direction(const RenderState& rs) const {

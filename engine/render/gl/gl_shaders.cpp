@@ -64,6 +64,11 @@ uniform vec4 u_light_color[8];
 uniform int u_fog_mode;
 uniform vec3 u_fog;
 uniform vec3 u_fog_color;
+uniform int u_proj_on;
+uniform vec3 u_proj_min;
+uniform vec3 u_proj_max;
+uniform vec4 u_proj_color;
+uniform sampler2D u_proj_texture;
 layout(location = 0) out vec4 o_color;
 
 float fog_factor(float d) {
@@ -119,6 +124,12 @@ void main() {
             light += u_light_color[i].rgb * max((dot(n, to_light) + 0.3) / 1.3, 0.0) * atten;
         }
         c = albedo * light;
+    }
+    // The downward projector adds its texture to upward faces inside its box;
+    // u_proj_color.w is metres per texture repeat.
+    if (u_proj_on == 1 && n.y > 0.0 && all(greaterThanEqual(v_world, u_proj_min)) &&
+        all(lessThanEqual(v_world, u_proj_max))) {
+        c += texture(u_proj_texture, v_world.xz / u_proj_color.w).rgb * u_proj_color.rgb * n.y;
     }
     c += albedo * u_glow;
     c *= u_tint.rgb;
