@@ -173,7 +173,7 @@ void register_game_commands(mf::Console& console) {
     MF_PREF(TotalExtraTask); MF_PREF(TotalTimePlayed); MF_PREF(is_apply_chang); MF_PREF(IsGameOver);
     MF_PREF(IsGamePause); MF_PREF(isExtraItemPick); MF_PREF(IsComeFromMenu); MF_PREF(IsReplayGame);
     MF_PREF(CurrentWeaponName); MF_PREF(MissionName); MF_PREF(MissionTask); MF_PREF(primarygun);
-    MF_PREF(secondarygun); MF_PREF(CurrentGunIndex);
+    MF_PREF(secondarygun); MF_PREF(CurrentGunIndex); MF_PREF(IsSoundOn); MF_PREF(IsPickArmor); MF_PREF(IsStartArmor);
 #undef MF_PREF
     console.add_static(
         "GP_manager.timer", [] { return mf::fmt_float(GP_manager::timer); }, {});

@@ -21,8 +21,13 @@ CharacterDamage* npc_damage_of(const mf::Collider& other) {
     if (obj.layer() != mf::layer::npc) return nullptr;
     if (CharacterDamage* own = obj.get<CharacterDamage>()) return own;
     // Our NPC roots carry no collider: the hit part leads to its NPC.
-    if (const LocationDamage* part = obj.get<LocationDamage>())
-        if (const AI* ai = part->AIComponent.get()) return ai->CharacterDamageComponent.get();
+    const LocationDamage* part = obj.get<LocationDamage>();
+    if (!part) return nullptr;
+    if (const AI* ai = part->AIComponent.get())
+        if (CharacterDamage* npc = ai->CharacterDamageComponent.get()) return npc;
+    // A part whose mind has not started yet: the NPC is the ancestor that carries the damage.
+    for (mf::SceneObject* up = obj.parent(); up; up = up->parent())
+        if (CharacterDamage* npc = up->get<CharacterDamage>()) return npc;
     return nullptr;
 }
 

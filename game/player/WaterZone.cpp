@@ -145,15 +145,7 @@ void WaterZone::on_first_frame() {
                 sun_ = l;
                 break;
             }
-    if (const mf::Color* sun = sun_color()) origSunightColor = *sun;
-    const mf::RenderSettings& rs = mf::render_state(object().world()).settings();
-    fogEnabled = rs.fog;
-    origFogMode = rs.fog_mode;
-    origFogColor = rs.fog_color;
-    origFogDensity = rs.fog_density;
-    origLinearFogStart = rs.fog_start;
-    origLinearFogEnd = rs.fog_end;
-    origLightColor = rs.ambient_color;
+    save_look();
 
     if (mf::SceneObject* under = waterPlane.get()) {
         underwaterYpos = under->transform().position().y;
@@ -314,10 +306,9 @@ mf::Color* WaterZone::sun_color() {
     return nullptr;
 }
 
-void WaterZone::start_effects() {
-    effectsState = true;
-    mf::RenderSettings& rs = mf::render_state(object().world()).settings();
-    // Saved at the edge: whatever the scene looks like when the camera goes under comes back.
+void WaterZone::save_look() {
+    if (const mf::Color* sun = sun_color()) origSunightColor = *sun;
+    const mf::RenderSettings& rs = mf::render_state(object().world()).settings();
     fogEnabled = rs.fog;
     origFogMode = rs.fog_mode;
     origFogColor = rs.fog_color;
@@ -325,6 +316,13 @@ void WaterZone::start_effects() {
     origLinearFogStart = rs.fog_start;
     origLinearFogEnd = rs.fog_end;
     origLightColor = rs.ambient_color;
+}
+
+void WaterZone::start_effects() {
+    effectsState = true;
+    // Saved again at the edge: whatever the scene looks like when the camera goes under comes back.
+    save_look();
+    mf::RenderSettings& rs = mf::render_state(object().world()).settings();
     if (underwaterFogEnabled) {
         rs.fog = true;
         rs.fog_mode = underwaterFogMode;
@@ -334,10 +332,7 @@ void WaterZone::start_effects() {
         rs.fog_end = underwaterLinearFogEnd;
     }
     if (underwaterLightEnabled) rs.ambient_color = underwaterLightColor;
-    if (mf::Color* sun = sun_color(); sun && changeSunlightColor) {
-        origSunightColor = *sun;
-        *sun = underwaterSunightColor;
-    }
+    if (mf::Color* sun = sun_color(); sun && changeSunlightColor) *sun = underwaterSunightColor;
     mf::AudioSource* loop = loop_.get();
     if (loop && PlayerPref::IsSoundOn && !underwaterSound.empty()) loop->play();
     paused_.clear();

@@ -112,6 +112,7 @@ private:
     void reset_walker(FPSRigidBodyWalker& w) const;
     void surface_effects(const FPSRigidBodyWalker& w, float top);
     void splash(mf::Vec3 at);
+    void save_look();
     void start_effects();
     void stop_effects();
     void show_bubbles(bool on);

@@ -210,6 +210,22 @@ TEST_F(PhysicsEventsTest, LayerMatrixSilencesPairsOnlyWhileSet) {
     EXPECT_EQ(volume.count("enter Body"), 1);
 }
 
+// Water surfaces: a falling crate sinks through one, a ray still finds it.
+TEST_F(PhysicsEventsTest, WaterSurfacesMeetNoBodyButRaysHitThem) {
+    Recorder& surface = make("Surface", Kind::fixed, false, {0, 0, 0}, {10, 0.02f, 10});
+    surface.object().set_layer(layer::water);
+    Recorder& crate = make("Crate", Kind::dynamic, false, {0, 1, 0});
+    crate.object().get<Rigidbody>()->use_gravity = true;
+    for (int l = 0; l < 32; ++l) EXPECT_TRUE(phys.layer_pair_ignored(layer::water, l)) << "layer " << l;
+    frames(50);
+    EXPECT_LT(crate.object().transform().position().y, -1.f);
+    EXPECT_TRUE(surface.log.empty());
+    EXPECT_TRUE(crate.log.empty());
+    RaycastHit hit;
+    ASSERT_TRUE(phys.ray_cast({3, 2, 0}, {0, -1, 0}, 5, hit));
+    EXPECT_EQ(hit.object.get(), &surface.object());
+}
+
 TEST_F(PhysicsEventsTest, ContactNormalPointsTowardTheReceiver) {
     Recorder& floor = make("Floor", Kind::fixed, false, {0, -0.5f, 0}, {10, 1, 10});
     Recorder& crate = make("Crate", Kind::dynamic, false, {0, 0.6f, 0});

@@ -27,6 +27,7 @@
 #include "engine/render/render_state.hpp"
 #include "engine/render/render_types.hpp"
 #include "engine/render/text_mesh.hpp"
+#include "engine/render/texture_projector.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -183,6 +184,33 @@ TEST_F(RenderGlTest, FogBlendsTowardTheFogColourWithDistance) {
     const Rgb sky = target_->pixel(5, kHeight - 5);
     EXPECT_EQ(sky.r, 0);
     EXPECT_GT(sky.b, 240);
+}
+
+// Caustics on a pool floor: the projector brightens the floor inside its
+// footprint only, and only while it is switched on.
+TEST_F(RenderGlTest, AProjectorAddsItsTextureDownwardInsideItsFootprint) {
+    Camera& cam = make_camera("Main Camera", {0, 6, 0});
+    cam.object().transform().set_euler({90, 0, 0});  // straight down
+    make_box("Floor", {0, -0.1f, 0}, {20, 0.2f, 20}, {0.3f, 0.3f, 0.3f, 1});
+    TexturePtr white = create_texture(4, 4);
+    render_state(*world_).textures().add("projected", white);
+    SceneObject& p = world_->create_object("Caustics");
+    p.transform().set_position({0, 1, 0});
+    auto* projector = p.add_component<TextureProjector>();
+    projector->texture = "projected";
+    projector->size = {4, 4};
+    projector->range = 2;
+    projector->color = {0.5f, 0.5f, 0.5f, 1};
+    const Vec3 outside = cam.world_to_screen({4, 0, 0}, {kWidth, kHeight});
+    const auto edge = [&] { return target_->pixel(static_cast<int>(outside.x), static_cast<int>(outside.y)); };
+    present();
+    const Rgb lit = centre(), beyond = edge();
+    projector->set_enabled(false);
+    present();
+    const Rgb plain = centre();
+    EXPECT_GT(lit.g, plain.g + 60) << "half white added under the projector";
+    EXPECT_NEAR(beyond.g, edge().g, 2) << "nothing outside its footprint";
+    EXPECT_NEAR(plain.g, edge().g, 2);
 }
 
 TEST_F(RenderGlTest, TheWeaponCameraDrawsItsLayerOverTheWorld) {
