@@ -88,7 +88,7 @@ TEST_F(CourseZonesTest, TheCratePushedInSplashesOnce) {
     ASSERT_NE(water, nullptr);
     go("Pool Edge");
     run("hold Forward 2.5; frames 120");
-    const mf::SceneObject* crate = game_.world().find("Crate");
+    const mf::SceneObject* crate = game_.world().find("Pool Crate");
     EXPECT_LT(crate->transform().position().y, water->water_top()) << "under the surface";
     EXPECT_EQ(water->splashes, 1);
 }
