@@ -317,11 +317,6 @@ void FPSRigidBodyWalker::play_sound(const mf::AssetRef& clip, float volume) cons
     if (auto* source = object().get<mf::AudioSource>()) source->play_one_shot(clip, volume);
 }
 
-void FPSRigidBodyWalker::play_landing() const {
-    if (landfx.empty()) return;
-    if (auto* source = object().get<mf::AudioSource>()) source->play_one_shot(landfx, 1.f);
-}
-
 void FPSRigidBodyWalker::restart_camera_clip(const char* name) const {
     mf::Animation* anim = CameraAnimationComponent.get();
     if (!anim) return;
@@ -476,7 +471,7 @@ void FPSRigidBodyWalker::update_jump(const InputControl& in) {
     const float t = now_f();
     if (grounded && jumping && t - jumpTimer > 0.1f) {
         if (!inWater && !landfx.empty() && !landState) {
-            play_landing();
+            play_sound(landfx);
             play_weapon_jump(true);
             landState = true;
         }
@@ -646,7 +641,7 @@ void FPSRigidBodyWalker::update_falling() {
     landStartTime = t;
     if (drop > 2.0f && !inWater) {
         if (!landState) {
-            play_landing();
+            play_sound(landfx);
             play_weapon_jump(true);
             landState = true;
         }

@@ -250,8 +250,6 @@ private:
     mf::QueryFilter solid() const;
     bool ground_sweep(float length, mf::RaycastHit& hit) const;
     void play_sound(const mf::AssetRef& clip, float volume = 1) const;
-    // Landings sound even with sound effects off: the settings silence steps, not the ground.
-    void play_landing() const;
     void restart_camera_clip(const char* name) const;
     void play_weapon_jump(bool land) const;
     bool looking_up_prone() const;

@@ -266,26 +266,17 @@ TEST(EdgeClimbTest, VaultsOnceAndAgainOnlyAfterTheActivator) {
     }
 }
 
-TEST(StepSoundsTest, SoundOffStopsStepsWhileLandingsStillSound) {
+TEST(StepSoundsTest, SoundOffStopsSteps) {
     PlayerRig rig(PlayerRig::Options{"fixture_flat", false, false});
     auto* steps = rig.player().get<game::Footsteps>();
     steps->dirtSteps = {{"footstep_dirt_1"}};
-    steps->dirtLand = mf::AssetRef{"land_dirt"};
     rig.settle();
     rig.hold("Forward", 2.0);
     const int walked = steps->stepsPlayed;
     EXPECT_GT(walked, 0);
-
     game::PlayerPref::IsSoundOn = false;
-    const auto& sounds = rig.world().subsystem<mf::AudioSystem>()->one_shot_records();
-    const std::size_t before = sounds.size();
     rig.hold("Forward", 2.0);
     EXPECT_EQ(steps->stepsPlayed, walked);
-    rig.teleport({0.f, 4.f, 0.f});  // a 3 m drop lands with a sound
-    rig.step(1.5);
-    std::vector<std::string> played;
-    for (std::size_t i = before; i < sounds.size(); ++i) played.emplace_back(sounds[i].clip);
-    EXPECT_EQ(played, std::vector<std::string>{"land_dirt"});
     game::PlayerPref::IsSoundOn = true;
 }
 
