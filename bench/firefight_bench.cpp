@@ -34,11 +34,12 @@ constexpr double kFrameDt = 1.0 / 60.0;
 constexpr int kFrames = 600;  // ten simulated seconds
 
 // The test level with the MP5 (shop index 5) in the hands on the range's firing point.
+// The gun is set after the menu's first frame has loaded the profile's pair.
 struct Firefight {
     std::ostringstream out, err;
     mf::app::Session session{mf::app::Options{.memory_profile = true}, out, err};
     bool started = session.console().execute_script(
-        "set static PlayerPref.primarygun 5; mission 1; level proving_ground; wait 2.5; teleport 0 1 -34; wait 0.5",
+        "frames 1; set static PlayerPref.primarygun 5; mission 1; level proving_ground; wait 2.5; teleport 0 1 -34; wait 0.5",
         out, err);
     mf::World& world = session.world();
     game::SmoothMouseLook* look = world.find_first<game::SmoothMouseLook>();
