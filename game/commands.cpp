@@ -160,6 +160,7 @@ void register_game_commands(mf::Console& console) {
     register_player_commands(console);
     register_mover_commands(console);
     register_zone_commands(console);
+    register_pickup_commands(console);
     register_enemy_commands(console);
     register_weapon_commands(console);
     register_hud_commands(console);

@@ -94,7 +94,7 @@ struct Recipe {
     float scale = 4;
     Color base{0.8f, 0.8f, 0.8f, 1};
     Color accent{0.5f, 0.5f, 0.5f, 1};
-    int count = 0;  // "stars": how many of the three are filled
+    int count = 0;  // "stars": how many of the three are filled; "reticle": which picture
     int frame = 0;   // "caustics": this picture of a looping set of `frames`
     int frames = 8;
 };
@@ -177,7 +177,55 @@ Color paint_caustics(const Recipe& r, float u, float v) {
     return mix(Color::black(), r.base, seam);
 }
 
+// Reticle pictures on a clear ground, in the base colour with an accent
+// outline so they read on bright and dark scenes: 0 a ring with a dot (use),
+// 1 two curved arrows (swap), 2 a ring struck through (cannot take), 3 a cross
+// (health), 4 three cartridges (ammunition), 5 a ring with corner brackets (weapon).
+Color paint_reticle(const Recipe& r, float u, float v) {
+    const float x = u * 2 - 1, y = v * 2 - 1;
+    const float d = std::sqrt(x * x + y * y);
+    // Signed distance to the picture's strokes (negative inside).
+    auto ring = [&](float radius, float width) { return std::abs(d - radius) - width; };
+    auto box = [&](float cx, float cy, float hx, float hy) {
+        const float qx = std::abs(x - cx) - hx, qy = std::abs(y - cy) - hy;
+        return std::max(qx, qy);
+    };
+    float sdf = 1;
+    switch (r.count) {
+        case 0: sdf = std::min(ring(0.62f, 0.09f), d - 0.16f); break;
+        case 1:
+            // The upper arrow points right, the lower one left.
+            for (float side : {1.f, -1.f}) {
+                const float cy = 0.32f * side;
+                const float along = (0.72f * side - x) * side;  // back from the point
+                const float head = std::max({-along, along - 0.34f, std::abs(y - cy) - along * 0.75f});
+                sdf = std::min({sdf, box(-0.12f * side, cy, 0.48f, 0.08f), head});
+            }
+            break;
+        case 2: {
+            const float slash = std::abs(x + y) * 0.7071f - 0.09f;
+            sdf = std::min(ring(0.62f, 0.09f), std::max(slash, d - 0.66f));
+            break;
+        }
+        case 3: sdf = std::min(box(0, 0, 0.2f, 0.68f), box(0, 0, 0.68f, 0.2f)); break;
+        case 4:
+            for (float cx : {-0.42f, 0.f, 0.42f})
+                sdf = std::min({sdf, box(cx, -0.2f, 0.13f, 0.45f), std::hypot(x - cx, y - 0.25f) - 0.13f});
+            break;
+        default: {
+            const float corner = std::min({box(-0.62f, 0.62f, 0.2f, 0.07f), box(-0.62f, 0.62f, 0.07f, 0.2f),
+                                           box(0.62f, -0.62f, 0.2f, 0.07f), box(0.62f, -0.62f, 0.07f, 0.2f)});
+            sdf = std::min({ring(0.4f, 0.08f), corner, d - 0.1f});
+            break;
+        }
+    }
+    if (sdf < 0) return r.base;
+    if (sdf < 0.06f) return r.accent;
+    return Color::clear();
+}
+
 Painter painter_for(std::string_view kind) {
+    if (kind == "reticle") return paint_reticle;
     if (kind == "caustics") return paint_caustics;
     if (kind == "stars") return paint_stars;
     if (kind == "noise") return paint_noise;

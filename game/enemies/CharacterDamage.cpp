@@ -26,6 +26,7 @@
 #include "game/mission/GP_manager.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
+#include "game/player/Pickups.hpp"
 #include "game/profile/PlayerPref.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
 
@@ -346,8 +347,9 @@ void CharacterDamage::drop_gun() {
     mf::SceneObject* pickup = mf::world().instantiate(gunItem, at.position() + object().transform().forward() * 0.35f, turn);
     if (!pickup) return;
     gunInst = pickup->handle();
-    // The pickup's own removal comes with the pickups; until then it simply goes after its stay.
-    if (gunStayTime > 0) mf::destroy(pickup, gunStayTime);
+    // The pickup hands back what is stuck in it before it goes.
+    if (gunStayTime > 0)
+        if (WeaponPickup* wp = pickup->get<WeaponPickup>()) mf::start(*wp, "DestroyWeapon", wp->DestroyWeapon(gunStayTime));
 }
 void CharacterDamage::SetRagdollAnimation() {
     if (IsUseRandomAnimation) DoNotUsetRegdoll = false;

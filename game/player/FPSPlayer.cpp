@@ -41,6 +41,9 @@ namespace {
 
 float now_f() { return static_cast<float>(mf::now()); }
 
+// Reference pixels (1920x1080) of the reticle while it shows a pickup sprite.
+constexpr float kPickupReticleSize = 64;
+
 // Missing pieces of authored content: reported once, then the feature is skipped.
 enum Missing { missing_npc_manager, missing_audio, missing_health_text, missing_main_menu, missing_count };
 
@@ -834,12 +837,16 @@ void FPSPlayer::UpdateReticle(bool reticleType) {
         if (img) {
             img->sprite = aimingReticle;
             img->color = reticleColor;
+            img->size = aim_reticle_size_;
         }
         crosshairTextureState = false;
     } else {
         if (img) {
+            // The pickup sprites are pictures, drawn large enough to read on a phone.
+            if (!crosshairTextureState) aim_reticle_size_ = img->size;
             img->sprite = pickupTex;
             img->color = pickupReticleColor;
+            img->size = {kPickupReticleSize, kPickupReticleSize};
         }
         crosshairTextureState = true;
     }
@@ -956,10 +963,6 @@ void FPSPlayer::on_frame() {
     update_reticle_visibility();
     update_reticle_colour();
     use_action();
-}
-
-void FPSPlayer::use_action() {
-    if (const InputControl* in = InputComponent.get()) pickUpBtnState = !in->useHold;
 }
 
 void FPSPlayer::on_after_frame() { place_reticle(); }

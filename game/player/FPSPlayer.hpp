@@ -220,6 +220,23 @@ public:
 
     bool dead() const { return dead_; }
 
+    // What the use action saw and did, for the console and the autopilot.
+    struct UseReport {
+        int uses = 0;  // taps that passed, NPC commands and move orders so far
+        mf::Handle<mf::SceneObject> target;
+        std::string targetName;  // kept: a taken pickup is gone by the time anyone asks
+        bool sent = false;  // both messages went out
+        std::vector<std::string> receivers;  // component types that answered them
+        mf::Handle<mf::Component> npc;       // the ally commanded, if any
+        bool moved = false;                  // following allies sent to `moveTo`
+        mf::Vec3 moveTo{0.f};
+    };
+    const UseReport& use_report() const { return use_report_; }
+    // The object under the use ray this frame (none when the ray is off or missed).
+    mf::SceneObject* looking_at() const { return looking_.get(); }
+    // "aim", "pickup", "swap", "noPickup", "health", "ammo" or "weapon".
+    const char* reticle_name() const;
+
     // The view kick: a drawn angle of 1..49 degrees becomes 50 (and -50..-1
     // becomes -50) so a hit always shows; the slerp fraction towards it.
     static float kick_angle(int raw);
@@ -255,12 +272,23 @@ private:
     void set_reticle_visible(bool on);
     void place_reticle();
     void use_action();
+    bool use_gate_closed() const;
+    bool cast_use_ray();
+    void use_nothing(bool down_edge);
+    void use_usable(mf::SceneObject& target, bool was_up);
+    void use_other(mf::SceneObject& target, bool down_edge);
+    void choose_pickup_reticle(mf::SceneObject& target);
+    void update_backstab(mf::SceneObject& target);
     GP_manager* manager() const;
     WeaponBehavior* weapon() const;
 
     bool dead_ = false;
     bool zoom_press_spent_ = false;  // the held zoom was pressed while time stood still
     bool missing_logged_[4]{};
+    UseReport use_report_;
+    mf::Handle<mf::SceneObject> looking_;
+    const char* pickup_kind_ = "pickup";  // which sprite `pickupTex` holds
+    mf::Vec2 aim_reticle_size_{6.f, 6.f};
 };
 
 }  // namespace game

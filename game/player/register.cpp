@@ -3,6 +3,9 @@
 
 #include "engine/core/reflect.hpp"
 #include "game/player/Footsteps.hpp"
+#include "game/player/Pickups.hpp"
+#include "game/player/Usables.hpp"
+#include "game/player/WeaponSpawn.hpp"
 #include "game/player/VisibleBody.hpp"
 #include "game/player/WorldRecenter.hpp"
 
@@ -18,6 +21,10 @@ void register_player_types() {
     register_vitals_types();
     register_mover_types();
     register_zone_types();
+    register_pickup_types();
+    mf::register_type<UsableDoor>();
+    mf::register_type<UseSwitch>();
+    mf::register_type<WeaponSpawn>();
 }
 
 }  // namespace game

@@ -16,4 +16,6 @@ void register_zone_types();            // Ladder, edge climbs, WaterZone, Damage
 void register_player_commands(mf::Console& console);  // player, damage, heal, hold, axis, tap, look, teleport, goto
 void register_mover_commands(mf::Console& console);   // movers
 void register_zone_commands(mf::Console& console);    // zone
+void register_pickup_types();          // HealthPickup, AmmoPickup, WeaponPickup, FoodPickup, DrinkPickup
+void register_pickup_commands(mf::Console& console);  // pickups, use
 }  // namespace game
