@@ -22,6 +22,7 @@ constexpr KeyBinding kKeyBindings[] = {
     {KeyCode::e, "Lean Right"},
     {KeyCode::t, "Toggle Camera"},
     {KeyCode::g, "Throw Grenade"},
+    {KeyCode::u, "Use"},
     {KeyCode::v, "Melee Attack"},
     {KeyCode::l, "Toggle Flashlight"},
     {KeyCode::h, "Holster Weapon"},

@@ -223,6 +223,8 @@ void InputControl::poll_buttons() {
     mouseWheel = kit.axis("Mouse Scroll Wheel");
     for (const Button& b : buttons()) this->*b.field = b.held ? kit.held(b.control) : kit.went_down(b.control);
     poll_grenade();
+    // A key or pad press of "Use" is a tap of the on-screen pick-up button.
+    if (kit.went_down("Use")) pickup();
 }
 
 std::span<const InputControl::Button> InputControl::buttons() {
