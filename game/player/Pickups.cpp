@@ -382,19 +382,25 @@ void WeaponPickup::FreePooledObjects() { rules::free_pooled_objects(object()); }
 // ---------------------------------------------------------------------------
 // Food and drink
 
-void FoodPickup::reflect(mf::TypeBuilder<FoodPickup>& t) {
-    using F = FoodPickup;
-    t.field("playerObj", &F::playerObj)
-        .field("myTransform", &F::myTransform)
-        .field("removeOnUse", &F::removeOnUse)
-        .field("pickupSound", &F::pickupSound)
-        .field("fullSound", &F::fullSound)
-        .field("hungerToRemove", &F::hungerToRemove)
-        .field("healthToRestore", &F::healthToRestore)
-        .field("FPSPlayerComponent", &F::FPSPlayerComponent)
-        .method("PickUpItem", &F::PickUpItem, mf::expose_message)
-        .method("FreePooledObjects", &F::FreePooledObjects, mf::expose_message);
+// Food and drink differ in the meter alone; the editor sees the same fields in
+// the same order with that one name changed.
+namespace {
+template <class Meal>
+void reflect_meal(mf::TypeBuilder<Meal>& t, const char* amount_name, int Meal::*amount) {
+    t.field("playerObj", &Meal::playerObj)
+        .field("myTransform", &Meal::myTransform)
+        .field("removeOnUse", &Meal::removeOnUse)
+        .field("pickupSound", &Meal::pickupSound)
+        .field("fullSound", &Meal::fullSound)
+        .field(amount_name, amount)
+        .field("healthToRestore", &Meal::healthToRestore)
+        .field("FPSPlayerComponent", &Meal::FPSPlayerComponent)
+        .method("PickUpItem", &Meal::PickUpItem, mf::expose_message)
+        .method("FreePooledObjects", &Meal::FreePooledObjects, mf::expose_message);
 }
+}  // namespace
+
+void FoodPickup::reflect(mf::TypeBuilder<FoodPickup>& t) { reflect_meal(t, "hungerToRemove", &FoodPickup::hungerToRemove); }
 
 void FoodPickup::on_first_frame() { find_player(*this); }
 
@@ -405,17 +411,7 @@ void FoodPickup::PickUpItem() {
 void FoodPickup::FreePooledObjects() { rules::free_pooled_objects(object()); }
 
 void DrinkPickup::reflect(mf::TypeBuilder<DrinkPickup>& t) {
-    using D = DrinkPickup;
-    t.field("playerObj", &D::playerObj)
-        .field("myTransform", &D::myTransform)
-        .field("removeOnUse", &D::removeOnUse)
-        .field("pickupSound", &D::pickupSound)
-        .field("fullSound", &D::fullSound)
-        .field("thirstToRemove", &D::thirstToRemove)
-        .field("healthToRestore", &D::healthToRestore)
-        .field("FPSPlayerComponent", &D::FPSPlayerComponent)
-        .method("PickUpItem", &D::PickUpItem, mf::expose_message)
-        .method("FreePooledObjects", &D::FreePooledObjects, mf::expose_message);
+    reflect_meal(t, "thirstToRemove", &DrinkPickup::thirstToRemove);
 }
 
 void DrinkPickup::on_first_frame() { find_player(*this); }
