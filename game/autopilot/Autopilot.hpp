@@ -6,7 +6,7 @@
 // clear line of sight to; it walks navmesh paths. It turns at a bounded rate,
 // aims for the head with a small seeded error, fires in bursts, reloads,
 // switches weapons when one runs dry, throws grenades at groups, defuses
-// bombs by looking at them, shoots computers, follows the areas in order and
+// bombs by looking at them, shoots computers, uses trapped items, follows the areas in order and
 // falls back when its health is low. It sits on the player, idle until
 // switched on (`autopilot on`, `--autopilot`).
 #include <cstdint>
@@ -27,6 +27,7 @@ class ComputerDestroy;
 class FPSPlayer;
 class GP_manager;
 class Hostage;
+class MonsterItemTrap;
 class NPCRegistry;
 class PlayerWeapons;
 class SmoothMouseLook;
@@ -173,6 +174,8 @@ private:
     std::vector<mf::Handle<TimeBomb>> bombs_;
     std::vector<mf::Handle<ComputerDestroy>> computers_;
     std::vector<mf::Handle<Hostage>> hostages_;
+    std::vector<mf::Handle<MonsterItemTrap>> traps_;
+    double next_use_at_ = 0;  // the USE button's lockout
 };
 
 }  // namespace game

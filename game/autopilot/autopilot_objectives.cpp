@@ -1,6 +1,7 @@
 // Autopilot: the mission's extra tasks as a player finds them, by their
 // markers: bombs are walked up to and looked at until they stop, computers
-// are shot from where the line to them is clear. The nearest task first.
+// are shot from where the line to them is clear, trapped items are walked up
+// to and used (their ambush holds kills the mission needs). The nearest task first.
 #include <cmath>
 
 #include "engine/core/world.hpp"
@@ -9,7 +10,9 @@
 #include "game/autopilot/Autopilot.hpp"
 #include "game/enemies/Hostage.hpp"
 #include "game/objectives/ComputerDestroy.hpp"
+#include "game/objectives/MonsterTrigger.hpp"
 #include "game/objectives/TimeBomb.hpp"
+#include "game/player/FPSPlayer.hpp"
 
 namespace game {
 
@@ -19,6 +22,10 @@ namespace {
 constexpr float kBombStandOff = 2.2f;
 // A computer is shot from no farther than this.
 constexpr float kComputerRange = 25;
+// A trapped item is used from this close (the use ray reaches 2.1 m from the eye).
+constexpr float kTrapStandOff = 1.4f;
+// The USE button takes a press a second at most.
+constexpr double kUseLockout = 1.2;
 
 mf::Vec3 flat(mf::Vec3 v) { return {v.x, 0.f, v.z}; }
 
@@ -44,6 +51,8 @@ void Autopilot::find_objectives() {
     for (ComputerDestroy* c : object().world().find_all<ComputerDestroy>()) computers_.push_back(c);
     hostages_.clear();
     for (Hostage* h : object().world().find_all<Hostage>(true)) hostages_.push_back(h);
+    traps_.clear();
+    for (MonsterItemTrap* t : object().world().find_all<MonsterItemTrap>()) traps_.push_back(t);
 }
 
 // A hostage is never shot: no trigger while one kneels or runs near the line
@@ -74,6 +83,8 @@ bool Autopilot::objective_pending() {
         if (const TimeBomb* b = h.get(); b && !b->IsDifuseBump && marked(b->MMIcon)) return true;
     for (const auto& h : computers_)
         if (const ComputerDestroy* c = h.get(); c && !c->Firecomplete && marked(c->MMIcon)) return true;
+    for (const auto& h : traps_)
+        if (const MonsterItemTrap* t = h.get(); t && !t->activated() && t->object().active_in_hierarchy()) return true;
     return false;
 }
 
@@ -93,9 +104,33 @@ bool Autopilot::objectives() {
             const float d = mf::distance(c->object().transform().position(), me);
             if (d < best_d) best_d = d, best = &c->object(), best_is_bomb = false;
         }
+    MonsterItemTrap* trap = nullptr;
+    for (const auto& h : traps_)
+        if (MonsterItemTrap* t = h.get(); t && !t->activated() && t->object().active_in_hierarchy()) {
+            const float d = mf::distance(t->object().transform().position(), me);
+            if (d < best_d) best_d = d, best = &t->object(), trap = t;
+        }
     if (!best) return false;
     const mf::Vec3 at = best->transform().position();
     const mf::Vec2 saved = aim_offset_;
+    if (trap) {
+        trigger(false, 0);
+        if (mf::length(flat(at - me)) > kTrapStandOff) {
+            go_to(at, false);
+            return true;
+        }
+        // Standing by it: look at it and press USE once the crosshair is on it.
+        aim_offset_ = mf::Vec2(0.f);
+        turn_towards(aim_point(*best, nullptr));
+        aim_offset_ = saved;
+        const FPSPlayer* p = player.get();
+        const double now = mf::now();
+        if (p && p->looking_at() == best && now >= next_use_at_) {
+            tap("Use");
+            next_use_at_ = now + kUseLockout;
+        }
+        return true;
+    }
     if (best_is_bomb) {
         trigger(false, 0);
         if (mf::length(flat(at - me)) > kBombStandOff) {

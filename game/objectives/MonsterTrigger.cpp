@@ -41,6 +41,9 @@ void MonsterItemTrap::reflect(mf::TypeBuilder<MonsterItemTrap>& t) {
 
 void MonsterItemTrap::on_first_frame() { wake_all(npcsToTrigger, false); }
 
-void MonsterItemTrap::ActivateObject() { wake_all(npcsToTrigger, true); }
+void MonsterItemTrap::ActivateObject() {
+    activated_ = true;
+    wake_all(npcsToTrigger, true);
+}
 
 }  // namespace game

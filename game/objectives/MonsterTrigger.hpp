@@ -36,6 +36,11 @@ public:
 
     void on_first_frame() override;
     void ActivateObject();
+    // Used once: its ambush is awake.
+    bool activated() const { return activated_; }
+
+private:
+    bool activated_ = false;
 };
 
 }  // namespace game

@@ -78,7 +78,16 @@ bool cmd_pickups(CommandContext& c) {
     for (const DrinkPickup* p : c.world.find_all<DrinkPickup>())
         l.add(*p, "drink", "ready", p->removeOnUse, nullptr, p->thirstToRemove);
     json j;
-    j["looking"] = object_name(vitals ? vitals->looking_at() : nullptr);
+    // A pickup is named by its root, whichever of its parts the ray is on.
+    mf::SceneObject* looking = vitals ? vitals->looking_at() : nullptr;
+    if (looking)
+        for (mf::SceneObject* o = looking; o; o = o->parent())
+            if (o->get<HealthPickup>() || o->get<AmmoPickup>() || o->get<WeaponPickup>() || o->get<FoodPickup>() ||
+                o->get<DrinkPickup>()) {
+                looking = o;
+                break;
+            }
+    j["looking"] = object_name(looking);
     j["reticle"] = vitals ? json(vitals->reticle_name()) : json(nullptr);
     j["pickups"] = std::move(l.list);
     c.out << mf::console_text::tidy_floats(j).dump() << '\n';

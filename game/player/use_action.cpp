@@ -50,14 +50,16 @@ AI* npc_of(mf::SceneObject& o) {
     return nullptr;
 }
 
-// Component types along the hierarchy that answer either use message.
-std::vector<std::string> receivers_of(mf::SceneObject& start) {
+// Component types along the hierarchy that answer either use message, and the
+// nearest object that has one (a pickup's root for a hit on one of its parts).
+std::vector<std::string> receivers_of(mf::SceneObject& start, mf::SceneObject** first = nullptr) {
     std::vector<std::string> out;
     for (mf::SceneObject* o = &start; o; o = o->parent())
         for (const auto& c : o->components())
             for (const char* name : {"PickUpItem", "ActivateObject"}) {
                 const mf::MethodInfo* m = c->type().method(name);
                 if (m && (m->expose & mf::expose_message) && !m->is_routine) {
+                    if (first && out.empty()) *first = o;
                     out.push_back(c->type().name);
                     break;
                 }
@@ -174,7 +176,12 @@ void FPSPlayer::use_usable(mf::SceneObject& target, bool was_up) {
     if (was_up && usePressTime - useReleaseTime < kTapWindow && now < usePressTime + kTapWindow &&
         objToPickup.get() == &target) {
         mf::Handle<mf::SceneObject> keep = target.handle();
-        use_report_ = {.uses = use_report_.uses + 1, .target = keep, .targetName = target.name(), .receivers = receivers_of(target)};
+        mf::SceneObject* used = &target;
+        std::vector<std::string> receivers = receivers_of(target, &used);
+        use_report_ = {.uses = use_report_.uses + 1,
+                       .target = used->handle(),
+                       .targetName = used->name(),
+                       .receivers = std::move(receivers)};
         mf::world().send_up(target, "PickUpItem", object().handle());
         if (mf::SceneObject* still = keep.get()) mf::world().send_up(*still, "ActivateObject");
         use_report_.sent = true;
@@ -238,7 +245,7 @@ void FPSPlayer::use_other(mf::SceneObject& target, bool down_edge) {
     UpdateReticle(false);
     if (!down_edge) return;
     ai->CommandNPC();
-    use_report_ = {.uses = use_report_.uses + 1, .target = target.handle(), .targetName = target.name(), .npc = mf::Handle<mf::Component>(ai)};
+    use_report_ = {.uses = use_report_.uses + 1, .target = ai->object().handle(), .targetName = ai->object().name(), .npc = mf::Handle<mf::Component>(ai)};
     pickUpBtnState = false;
     if (FPSRigidBodyWalker* wk = FPSWalkerComponent.get()) wk->cancelSprint = true;
 }

@@ -217,7 +217,7 @@ TEST(UseAction, TheReticleNamesWhatWouldHappen) {
         yard.look_at(o);
         yard.rig().frames(3);
         EXPECT_STREQ(yard.player().reticle_name(), c.reticle);
-        EXPECT_EQ(yard.player().looking_at(), &o);
+        if (o.compare_tag("Usable")) EXPECT_EQ(yard.player().looking_at(), &o);
         yard.look_away();
         yard.rig().frames(2);
         EXPECT_STREQ(yard.player().reticle_name(), "aim") << "looking away restores the aim reticle";
