@@ -22,10 +22,8 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 UNTIMED_LIMIT = 20 * 60
 
-# What CI plays: every mission whose level is built and can be won. Mission 7
-# counts the three zombies of its trapped item, which only the use action
-# releases, and the game has no use action yet: it goes back in with it.
-DEFAULT_MISSIONS = "1-6,8-10"
+# What CI plays: every mission whose level is built.
+DEFAULT_MISSIONS = "1-10"
 
 
 def parse_list(text):

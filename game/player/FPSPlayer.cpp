@@ -42,7 +42,7 @@ namespace {
 float now_f() { return static_cast<float>(mf::now()); }
 
 // Reference pixels (1920x1080) of the reticle while it shows a pickup sprite.
-constexpr float kPickupReticleSize = 64;
+constexpr float kPickupReticleSize = 96;
 
 // Missing pieces of authored content: reported once, then the feature is skipped.
 enum Missing { missing_npc_manager, missing_audio, missing_health_text, missing_main_menu, missing_count };
