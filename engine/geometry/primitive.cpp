@@ -97,23 +97,24 @@ std::vector<Triangle> Primitive::world_triangles() const {
     return tris;
 }
 
-// The corners the triangles are made of, each once: the renderer asks for the
-// bounds of every primitive every frame, and a box has 8 corners but 36
-// triangle corners.
-std::vector<Vec3> primitive_corners(PrimitiveShape shape, Vec3 size, int segments) {
+// The corners the triangles are made of, each once, handed to `fn`: the
+// renderer asks for the bounds of every moving primitive every frame, so
+// they are visited in place rather than collected (a box has 8 corners but
+// 36 triangle corners).
+template <class Fn>
+void each_primitive_corner(PrimitiveShape shape, Vec3 size, int segments, Fn&& fn) {
     const Vec3 h = glm::abs(size) * 0.5f;
-    std::vector<Vec3> out;
     switch (shape) {
         case PrimitiveShape::box:
             for (float x : {-h.x, h.x})
                 for (float y : {-h.y, h.y})
-                    for (float z : {-h.z, h.z}) out.push_back({x, y, z});
+                    for (float z : {-h.z, h.z}) fn(Vec3{x, y, z});
             break;
         case PrimitiveShape::wedge:
             for (float x : {-h.x, h.x}) {
-                out.push_back({x, -h.y, -h.z});
-                out.push_back({x, -h.y, h.z});
-                out.push_back({x, h.y, h.z});
+                fn(Vec3{x, -h.y, -h.z});
+                fn(Vec3{x, -h.y, h.z});
+                fn(Vec3{x, h.y, h.z});
             }
             break;
         case PrimitiveShape::cylinder: {
@@ -121,23 +122,32 @@ std::vector<Vec3> primitive_corners(PrimitiveShape shape, Vec3 size, int segment
             const float r = std::abs(size.x) * 0.5f;
             for (int i = 0; i < n; ++i) {
                 const float a = 2.f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n);
-                out.push_back({r * std::cos(a), -h.y, r * std::sin(a)});
-                out.push_back({r * std::cos(a), h.y, r * std::sin(a)});
+                fn(Vec3{r * std::cos(a), -h.y, r * std::sin(a)});
+                fn(Vec3{r * std::cos(a), h.y, r * std::sin(a)});
             }
             break;
         }
     }
+}
+
+std::vector<Vec3> primitive_corners(PrimitiveShape shape, Vec3 size, int segments) {
+    std::vector<Vec3> out;
+    each_primitive_corner(shape, size, segments, [&](Vec3 c) { out.push_back(c); });
     return out;
 }
 
+// Allocates nothing: a primitive riding a mover is re-bounded every frame.
 Bounds Primitive::world_bounds() const {
     const Transform& tf = object().transform();
-    const auto corners = primitive_corners(shape, size, segments);
-    if (corners.empty()) return Bounds::from_center_size(tf.position(), Vec3(0.f));
-    const Vec3 first = tf.transform_point(corners[0]);
-    Bounds b{first, first};
-    for (const Vec3& c : corners) b.encapsulate(tf.transform_point(c));
-    return b;
+    Bounds b{};
+    bool any = false;
+    each_primitive_corner(shape, size, segments, [&](Vec3 c) {
+        const Vec3 w = tf.transform_point(c);
+        if (any) b.encapsulate(w);
+        else b = {w, w};
+        any = true;
+    });
+    return any ? b : Bounds::from_center_size(tf.position(), Vec3(0.f));
 }
 
 void register_geometry_types() { register_type<Primitive>(); }
