@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <ostream>
 
 #include "engine/console/console.hpp"
@@ -12,6 +13,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/modal_panel.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
@@ -45,7 +47,17 @@ std::vector<LaidOutWidget> laid_out_widgets(World& world) {
     std::vector<LaidOutWidget> out;
     for (Canvas* canvas : world.find_all<Canvas>()) {
         const CanvasFrame frame = canvas->frame();
-        for (SceneObject* o : canvas->object().descendants(false, false)) {
+        const std::vector<SceneObject*> all = canvas->object().descendants(false, false);
+        // An open modal window dims what was drawn before it and takes its
+        // taps: only the window and what is drawn over it are on screen.
+        // The first object input reaches is the top window itself.
+        std::size_t first_seen = 0;
+        if (std::any_of(all.begin(), all.end(), [](const SceneObject* o) { return !input_reaches(*o); })) {
+            const auto top = std::find_if(all.begin(), all.end(), [](const SceneObject* o) { return input_reaches(*o); });
+            first_seen = static_cast<std::size_t>(top - all.begin());
+        }
+        for (std::size_t i = first_seen; i < all.size(); ++i) {
+            SceneObject* o = all[i];
             if (!o->get<RectTransform>()) continue;
             const Rect r = layout_rect(*o);
             const Text* text = o->get<Text>();

@@ -28,7 +28,8 @@ bool overlap(Rect a, Rect b);
 bool within(const SceneObject& inner, const SceneObject& outer);
 
 // Controls and read-outs (texts with something to say, images smaller than
-// the screen); full-screen images (scope, warnings) are backdrops.
+// the screen); full-screen images (scope, warnings) are backdrops. While a
+// modal window is open, what it covers (drawn before it) is left out.
 std::vector<LaidOutWidget> laid_out_widgets(World& world);
 // One line per widget outside its safe area and per pair that overlaps.
 std::vector<std::string> layout_problems(const std::vector<LaidOutWidget>& widgets);

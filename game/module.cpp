@@ -37,7 +37,8 @@ void back_key(mf::World& world) {
 
 // Panels the player clicks through with the cursor, so the mouse must be free.
 bool panel_open(const mf::World& world) {
-    for (const char* path : {"HUD/Pause", "HUD/Gamecompleted", "HUD/GameOver"}) {
+    for (const char* path : {"HUD/Pause", "HUD/Gamecompleted", "HUD/GameOver", "HUD/health", "HUD/bullets",
+                             "HUD/Lackofcash"}) {
         const mf::SceneObject* panel = world.find_path(path);
         if (panel && panel->active_in_hierarchy()) return true;
     }
@@ -48,8 +49,9 @@ bool playing(const mf::World& world) {
     return world.active_scene_index() == kMissionScene && world.clock().time_scale > 0 && !panel_open(world);
 }
 
+// Only while the mission runs: a window or result panel that hid them keeps them hidden.
 void show_touch_controls(mf::World& world) {
-    if (world.active_scene_index() != kMissionScene) return;
+    if (!playing(world)) return;
     if (mf::SceneObject* canvas = world.find("TouchControls"); canvas && !canvas->active_self()) canvas->set_active(true);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/color_correction_effect.hpp"
 #include "engine/ui/tween.hpp"
+#include "game/mission/ExtraItemADs.hpp"
 #include "game/mission/LevelZombieInfo.hpp"
 #include "game/player/CameraControl.hpp"
 #include "game/player/FPSPlayer.hpp"
@@ -143,7 +144,13 @@ void GP_manager::on_first_frame() {
     set_text(GPMain.TxtArmor, mf::pad2(PP::TotalArmor));
     PP::IsPickArmor = false;
     PP::IsStartArmor = false;
-    show(GPMain.ArmorAds, PP::TotalArmor < 1);
+    show(GPMain.ArmorAds, armour_offer_shown());
+}
+
+// The armour offer shows with none owned, and only where offers can be had.
+bool GP_manager::armour_offer_shown() const {
+    const ExtraItemADs* ads = object().get<ExtraItemADs>();
+    return PP::TotalArmor < 1 && ads && ads->offers_shown();
 }
 
 void GP_manager::Resetvalues() {
@@ -296,6 +303,7 @@ void GP_manager::GameCompleted() {
     PP::IsGameOver = true;
     saveTotalTime();
     show(GPGameCompleted.Gamecompleted, true);
+    call_sibling("ExtraItemADs", "show_offer_buttons");
     if (PP::LevelNo == 1) show(GPGameCompleted.tutorial, true);
     show(GPMain.Menu, false);
     show(GPMain.FPSMenu, false);
@@ -319,6 +327,7 @@ void GP_manager::GameOver() {
     show(GPMain.Menu, false);
     show(GPMain.FPSMenu, false);
     show(GPGameOver.GameOver, true);
+    call_sibling("ExtraItemADs", "show_offer_buttons");
     set_text(GPGameOver.Hint, random_hint());
     set_text(GPGameOver.Quest, std::to_string(PP::TotalQuest));
     set_text(GPGameOver.kills, kills_text());
@@ -453,7 +462,7 @@ void GP_manager::ArmorAdsShow() {
     PP::IsPickArmor = false;
     PP::IsStartArmor = false;
     show(GPMain.GlowArmor, false);
-    show(GPMain.ArmorAds, PP::TotalArmor < 1);
+    show(GPMain.ArmorAds, armour_offer_shown());
 }
 
 // ---------------------------------------------------------------------------
@@ -545,6 +554,7 @@ void GP_manager::Pause() {
         if (bottom && net) bottom->set_active(true);
         if (offline && !net) offline->set_active(true);
     }
+    call_sibling("ExtraItemADs", "show_offer_buttons");
 }
 
 void GP_manager::Resume() {

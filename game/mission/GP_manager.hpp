@@ -113,6 +113,7 @@ private:
     int pay_reward(mf::Text* cash, mf::Text* balance);
     void call_sibling(std::string_view type, std::string_view method);
     int level_count() const;
+    bool armour_offer_shown() const;
 
     // A mission ends once: completion and failure each pay and freeze only
     // the first time either is reached.

@@ -1,5 +1,6 @@
-// Console command for testers and tests: what the mission HUD shows, read
-// from the widgets themselves so it says what a player sees.
+// Console commands for testers and tests: what the mission HUD shows and
+// which notices and windows are up, read from the widgets themselves so they
+// say what a player sees.
 #include "game/mission/hud_commands.hpp"
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "engine/render/overlay_image.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/mission/ExtraItemADs.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/player/FPSPlayer.hpp"
 
@@ -61,10 +63,29 @@ bool cmd_hud(CommandContext& c) {
     return true;
 }
 
+bool cmd_notices(CommandContext& c) {
+    if (!c.args.empty()) return c.fail("usage: notices");
+    const ExtraItemADs* ads = c.world.find_first<ExtraItemADs>();
+    if (!ads) return c.fail("no mission HUD: the scene has no ExtraItemADs");
+    json notices = json::array();
+    for (const auto& n : ads->shown_notices()) notices.push_back({{"name", n.name}, {"slot", n.slot}, {"text", n.text}});
+    json pending = json::array();
+    for (const auto& p : ads->pending_calls())
+        pending.push_back({{"name", p.name}, {"in", std::round(p.in * 1000) / 1000}});
+    json j;
+    j["notices"] = notices;
+    j["windows"] = ads->open_windows();
+    j["timescale"] = mf::time_scale();
+    j["pending"] = pending;
+    c.out << j.dump() << '\n';
+    return true;
+}
+
 }  // namespace
 
 void register_hud_commands(mf::Console& console) {
     console.add("hud", "  what the mission HUD shows as one line of JSON", cmd_hud);
+    console.add("notices", "  the notices shown (stack slot, text), the windows open, the time scale and the pending notice and freeze calls", cmd_notices);
 }
 
 }  // namespace game

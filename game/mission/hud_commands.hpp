@@ -1,5 +1,5 @@
 #pragma once
-// Console command of the mission HUD: hud.
+// Console commands of the mission HUD: hud, notices.
 namespace mf {
 class Console;
 }  // namespace mf

@@ -18,11 +18,13 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/hit_test.hpp"
+#include "engine/ui/modal_panel.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_screen.hpp"
+#include "game/mission/ExtraItemADs.hpp"
 #include "support/console_session.hpp"
 
 namespace mf {
@@ -191,6 +193,64 @@ TEST_P(ScreenLayoutTest, TheScopeViewKeepsItsControlsApart) {
     });
     EXPECT_NE(fire, all.end()) << "the scope still fires";
     expect_apart(all, false);
+}
+
+// The offer windows and the notice stack over the running HUD: inside the
+// screen, nothing covering anything else, every window button pressable. The
+// offer buttons are shown as they are where offers can be had.
+TEST_P(ScreenLayoutTest, TheOfferWindowsAndTheNoticesKeepClearOfEverything) {
+    auto* ads = game_.world().find_first<game::ExtraItemADs>();
+    ASSERT_NE(ads, nullptr);
+    auto show_offers = [&] {
+        for (const auto& b : ads->offer_buttons)
+            if (SceneObject* o = b.get()) o->set_active(true);
+    };
+    for (const char* window : {"healthAnimate_in", "BulletAnimate_in", "useButon_health"}) {
+        SCOPED_TRACE(window);
+        game_.run(std::string("damage 5; pref TotalDoller = 0; call GP_Manager ExtraItemADs ") + window);
+        show_offers();
+        game_.run("frames 30");
+        const std::vector<Widget> all = widgets();
+        int buttons = 0;
+        for (const Widget& w : all) {
+            if (!w.object->get<Button>()) continue;
+            ++buttons;
+            EXPECT_TRUE(input_reaches(*w.object)) << w.object->path();
+        }
+        EXPECT_GE(buttons, 2) << "the window's buttons are on screen";
+        expect_apart(all, true);
+        game_.run("call GP_Manager ExtraItemADs healthAnimate_out; call GP_Manager ExtraItemADs bulletAnimate_out; "
+                  "call GP_Manager ExtraItemADs lackofcash_out; frames 30");
+    }
+    for (const char* in : {"healthPick_in", "MagazineFull_in", "headshoot_in", "ExtraTextShow_in"})
+        game_.run(std::string("call GP_Manager ExtraItemADs ") + in);
+    // The armour offer shows beside the armour button once none is owned.
+    game_.world().find_path("HUD/Menu_main/ArmorAds")->set_active(true);
+    game_.run("frames 30");
+    const std::vector<Widget> all = widgets();
+    const int plates = static_cast<int>(std::count_if(all.begin(), all.end(), [](const Widget& w) {
+        return w.object->name() == "Plate" && w.object->path().rfind("HUD/Notices/", 0) == 0;
+    }));
+    EXPECT_EQ(plates, 4);
+    expect_apart(all, true);
+}
+
+// The result panels' buy and offer buttons sit apart from the panel's own widgets.
+TEST_P(ScreenLayoutTest, TheResultPanelsKeepTheirButtonsApart) {
+    for (const char* panel : {"HUD/Gamecompleted", "HUD/GameOver"}) {
+        SCOPED_TRACE(panel);
+        SceneObject* p = game_.world().find_path(panel);
+        ASSERT_NE(p, nullptr);
+        p->set_active(true);
+        for (const char* offer : {"FreeGrenade", "FreeArmor"}) p->find_path(offer)->set_active(true);
+        game_.run("frames 2");
+        std::vector<Widget> mine;
+        for (const Widget& w : widgets())
+            if (within(*w.object, *p) && w.object != p) mine.push_back(w);
+        EXPECT_GE(mine.size(), 20u);
+        expect_apart(mine, true);
+        p->set_active(false);
+    }
 }
 
 TEST_P(ScreenLayoutTest, APressAtAControlsCentreReachesIt) {
