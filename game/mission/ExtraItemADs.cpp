@@ -612,6 +612,14 @@ void ExtraItemADs::lackofcash_out() {
     window_out(Lackofcash);
 }
 
+bool ExtraItemADs::close_window() {
+    if (slid_in(Lackofcash)) lackofcash_out();
+    else if (slid_in(bullets)) bulletAnimate_out();
+    else if (slid_in(health)) healthAnimate_out();
+    else return false;
+    return true;
+}
+
 void ExtraItemADs::EnjoyingWindwoAnimate_in() {
     dim(true);
     slide_panel(EnjoyingWindow, true);

@@ -94,6 +94,9 @@ public:
     void lackofcash_out();
     void RateusAnimate_in();
 
+    // The back key: closes the offer window on top, if one is open.
+    bool close_window();
+
     // Rewards of watched offers.
     void HealthAdsByVedioAds();
     void BulletAdsByVedioAds();

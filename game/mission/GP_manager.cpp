@@ -570,6 +570,9 @@ void GP_manager::Resume() {
 
 void GP_manager::BackKey() {
     if (PP::IsGameOver || PP::IsGamePause) return;
+    // An offer window is closed first, as a phone's back key closes a dialog:
+    // a pause under it would run again once the window gave time back.
+    if (ExtraItemADs* ads = object().get<ExtraItemADs>(); ads && ads->close_window()) return;
     Pause();
 }
 

@@ -198,9 +198,10 @@ TEST_F(ConsumablesTest, TheLackOfCashWindowFreezesTimeOnlyWhileItIsOpen) {
 // under an offer window once the lack-of-cash one is closed.
 TEST_F(ConsumablesTest, TheAmmunitionWindowGivesWayToTheLackOfCashWindow) {
     start(99);
+    world().find("TouchControls")->set_active(true);  // as on a phone
     run("press HUD/Menu_main/Menu/AmmoButton");
     EXPECT_EQ(windows(), Strings{"bullets"});
-    EXPECT_FALSE(active("TouchControls"));
+    EXPECT_FALSE(active("TouchControls")) << "they would take the window's taps";
     run("press HUD/bullets/Panel/Buy; frames 30");
     EXPECT_EQ(windows(), Strings{"Lackofcash"});
     EXPECT_TRUE(active("HUD/Lackofcash/Panel/LackoffCash_Bullet"));
@@ -208,6 +209,13 @@ TEST_F(ConsumablesTest, TheAmmunitionWindowGivesWayToTheLackOfCashWindow) {
     run("press HUD/Lackofcash/Panel/Close; frames 30");
     EXPECT_EQ(windows(), Strings{});
     EXPECT_EQ(timescale(), 1.f);
+
+    // The back key closes an offer window rather than pausing under it.
+    run("press HUD/Menu_main/Menu/AmmoButton; call GP_Manager GP_manager BackKey; frames 30");
+    EXPECT_EQ(windows(), Strings{});
+    EXPECT_EQ(timescale(), 1.f);
+    EXPECT_FALSE(PlayerPref::IsGamePause);
+    EXPECT_TRUE(active("TouchControls"));
 }
 
 TEST_F(ConsumablesTest, TheAmmunitionWindowShowsItsButtonsDisabledForAKnife) {
