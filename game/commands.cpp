@@ -17,6 +17,7 @@
 #include "game/mission/AllMissionInfo.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/mission/hud_commands.hpp"
+#include "game/mission/leveleditor.hpp"
 #include "game/mission/LevelStart.hpp"
 #include "game/mission/LevelZombieInfo.hpp"
 #include "game/mission/mission_commands.hpp"
@@ -107,8 +108,15 @@ bool cmd_level(mf::CommandContext& c) {
     mf::SceneObject* level = build_level(c.world, *tpl, &err);
     if (!level) return c.fail(err);
     g_test_level = mf::Handle<mf::SceneObject>(level);
-    // A fresh level's spawners count the mission's enemies from none.
+    // A fresh level's spawners count the mission's enemies from none, up to
+    // the count its leveleditor sets, as the mission's level set-up does.
     PlayerPref::Total_Enemy_Instantitale = 0;
+    if (const leveleditor* ed = level->get<leveleditor>()) {
+        GP_manager* gm = nullptr;
+        if (mf::SceneObject* o = c.world.find("GP_Manager")) gm = o->get<GP_manager>();
+        if (gm) gm->assigntotaleneimie(ed->TotalEnemies);
+        else PlayerPref::TotalEnemy = ed->TotalEnemies;
+    }
     c.out << level->path() << "\n";
     return true;
 }

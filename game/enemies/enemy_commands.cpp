@@ -1,4 +1,5 @@
-// Console commands of the enemies: `npcs` lists the living NPCs.
+// Console commands of the enemies: `npcs` lists the living NPCs, `specials`
+// the scripted special actors.
 #include <cmath>
 #include <filesystem>
 
@@ -8,7 +9,11 @@
 #include "engine/core/world.hpp"
 #include "engine/scene/template.hpp"
 #include "game/enemies/AI.hpp"
+#include "game/enemies/AI_For_Zombie.hpp"
 #include "game/enemies/CharacterDamage.hpp"
+#include "game/enemies/SetPieces.hpp"
+#include "game/enemies/Suicide.hpp"
+#include "game/enemies/snowman.hpp"
 #include "game/enemies/enemy_commands.hpp"
 
 namespace game {
@@ -55,12 +60,49 @@ bool cmd_npcs(mf::CommandContext& c) {
     return true;
 }
 
+template <class T>
+void list_specials(mf::World& w, json& out) {
+    // Inactive ones too: a bomber that went off is switched off where it stood.
+    for (T* c : w.find_all<T>(true)) {
+        const SpecialActor& s = *c;
+        const std::optional<float> d = s.special_distance();
+        const std::optional<float> hp = s.special_hp();
+        out.push_back({{"name", c->object().name()},
+                       {"kind", s.special_kind()},
+                       {"behavior", s.special_behavior()},
+                       {"distance", d ? json(round4(*d)) : json(nullptr)},
+                       {"hp", hp ? json(round4(*hp)) : json(nullptr)},
+                       {"dead", s.special_dead()}});
+    }
+}
+
+bool cmd_specials(mf::CommandContext& c) {
+    if (!c.args.empty()) return c.fail("usage: specials");
+    json list = json::array();
+    list_specials<AI_For_Zombie>(c.world, list);
+    list_specials<Suicide>(c.world, list);
+    list_specials<snowman>(c.world, list);
+    list_specials<AttackonCamera>(c.world, list);
+    list_specials<CarMovement>(c.world, list);
+    list_specials<EvilLaughing3level>(c.world, list);
+    list_specials<DogEating>(c.world, list);
+    list_specials<Helpme>(c.world, list);
+    list_specials<ZombieController>(c.world, list);
+    json j;
+    j["count"] = list.size();
+    j["specials"] = std::move(list);
+    c.out << j.dump() << "\n";
+    return true;
+}
+
 }  // namespace
 
 void register_enemy_commands(mf::Console& console) {
     console.add("npcs", "  the living NPCs as one line of JSON (name, kind, state, hitPoints, position, target, faction)",
                 cmd_npcs);
     register_hostage_wave_commands(console);
+    console.add("specials", "  the special actors as one line of JSON (name, kind, behavior, distance, hp, dead)",
+                cmd_specials);
 }
 
 }  // namespace game

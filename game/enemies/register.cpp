@@ -3,6 +3,7 @@
 
 #include "engine/core/reflect.hpp"
 #include "game/enemies/AI.hpp"
+#include "game/enemies/AI_For_Zombie.hpp"
 #include "game/enemies/CharacterDamage.hpp"
 #include "game/enemies/EnemyDeath.hpp"
 #include "game/enemies/FacingtoCanera.hpp"
@@ -14,7 +15,13 @@
 #include "game/enemies/NPCSpawner.hpp"
 #include "game/enemies/RemoveBody.hpp"
 #include "game/enemies/WaveManager.hpp"
+#include "game/enemies/Sample.hpp"
+#include "game/enemies/SetPieces.hpp"
+#include "game/enemies/Sled.hpp"
+#include "game/enemies/Suicide.hpp"
 #include "game/enemies/WaypointGroup.hpp"
+#include "game/enemies/ZombieInstantiate.hpp"
+#include "game/enemies/snowman.hpp"
 
 namespace game {
 
@@ -32,6 +39,19 @@ void register_enemies_types() {
     mf::register_type<MoveTrigger>();
     mf::register_type<Hostage>();
     mf::register_type<WaveManager>();
+    // The special enemies.
+    mf::register_type<AI_For_Zombie>();
+    mf::register_type<Sample>();
+    mf::register_type<ZombieInstantiate>();
+    mf::register_type<Suicide>();
+    mf::register_type<snowman>();
+    mf::register_type<AttackonCamera>();
+    mf::register_type<CarMovement>();
+    mf::register_type<EvilLaughing3level>();
+    mf::register_type<DogEating>();
+    mf::register_type<Helpme>();
+    mf::register_type<ZombieController>();
+    mf::register_type<Sled>();
 }
 
 }  // namespace game

@@ -17,6 +17,8 @@ HeadShotVictim* HeadShoot::victim() const {
 }
 
 bool HeadShoot::ApplyDamage(const ShotHit& hit) {
+    // A blast is no head shot: it reaches the runner through its blast relays.
+    if (hit.isExplosion) return false;
     HeadShotVictim* v = victim();
     if (!v || v->killed()) return false;
     HeadShotf(hit.damage);

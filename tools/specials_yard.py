@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Writes the specials yard's station of special enemies
+(content/templates/specials/stations.json): a station per kind, each placed
+well apart on the yard's north and west, and a "Markers" child holding one
+view marker per station (a plain object whose forward is the view direction).
+
+    python3 tools/specials_yard.py
+"""
+import json
+import math
+from pathlib import Path
+
+OUT = Path("content/templates/specials/stations.json")
+E = "templates/enemies/"
+
+
+def at(x, z, yaw=0, y=0):
+    return {"position": [x, y, z], "rotation": [0, yaw, 0]}
+
+
+def point(name, x, z, yaw=0):
+    return {"name": name, "transform": at(x, z, yaw)}
+
+
+def placed(tpl, name, x, z, yaw=0, overrides=None, active=True):
+    o = {"template": E + tpl, "name": name, "transform": at(x, z, yaw)}
+    if overrides:
+        o["overrides"] = overrides
+    if not active:
+        o["active"] = False
+    return o
+
+
+def view(name, eye, look):
+    """A marker at `eye` looking at `look`."""
+    dx, dy, dz = (look[i] - eye[i] for i in range(3))
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = -math.degrees(math.atan2(dy, math.hypot(dx, dz)))
+    return {"name": name, "transform": {"position": eye, "rotation": [round(pitch, 2), round(yaw, 2), 0]}}
+
+
+BASE = "$/"
+
+
+def stations():
+    s = []
+    # Runners: three points 30 m north-west of the start; the spawner waits to
+    # be switched on (set ... ZombieInstantiate enabled true) so the other
+    # stations can be tried in peace.
+    rs = "Runner Station"
+    s.append({"name": rs, "transform": at(-20, 30),
+              "components": [{"type": "ZombieInstantiate", "enabled": False,
+                              "Point": [f"{BASE}{rs}/Point {i}" for i in range(3)],
+                              "Zombie": [E + "runner.json"], "timeinstantiate": 3.0}],
+              "children": [point("Point 0", -6, 0, 180), point("Point 1", 0, 2, 180), point("Point 2", 6, 0, 180)]})
+    # The bomber: at its post 56 m off, beside the lane, never on it.
+    s.append({"name": "Bomber Station", "transform": at(40, 40),
+              "children": [placed("bomber.json", "Bomber", 0, 0, 225)]})
+    # The snowman and the sled that bursts it.
+    ss = "Snowman Station"
+    s.append({"name": ss, "transform": at(-40, -40),
+              "children": [placed("snowman.json", "Snowman", 0, 0, 45),
+                           {"name": "Sled Goal", "transform": at(0, 0)},
+                           {"template": "templates/world/sled.json", "name": "Sled", "transform": at(0, 8, 180),
+                            "overrides": {"": {"components": {"Sled": {"Goal": f"{BASE}{ss}/Sled Goal"}}}}}]})
+    return s
+
+
+def markers():
+    return [view("Runner View", [-20, 1.7, 20], [-20, 1, 30]),
+            view("Bomber View", [33, 1.7, 33], [40, 1, 40]),
+            view("Snowman View", [-34, 1.7, -34], [-40, 1, -40])]
+
+
+def main():
+    doc = {"root": {"name": "Stations", "children": stations() + [{"name": "Markers", "children": markers()}]}}
+    OUT.write_text(json.dumps(doc, indent=1) + "\n")
+
+
+if __name__ == "__main__":
+    main()
