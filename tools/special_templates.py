@@ -279,11 +279,269 @@ def snowman():
                      burst("Flash", [1, 0.55, 0.15, 0.9], 3, 1.2, 16, -0.2)]}})
 
 
+# ---------------------------------------------------------------------------
+# Set pieces
+
+
+def renamed_skeleton(zombie, name, skinned, ctl, layer=0):
+    obj = skeleton(zombie, layer)
+    obj["name"] = name
+    obj["components"] = [{"type": "SkinnedMeshRenderer", "model": skinned}]
+    if ctl:
+        obj["components"].append({"type": "Animator", "controller": ctl})
+    return obj
+
+
+def jumpscare(zombie):
+    skinned = recolour_zombie_model("jumpscare", [0.3, 0.34, 0.3], head=[0.55, 0.6, 0.5])
+    idle = clip("jumpscare_idle", 1.6, [
+        ("Hips/Spine", "euler.x", [[0, 15], [0.8, 20], [1.6, 15]]),
+        ("Hips/Spine/Chest/UpperArm.L", "euler.x", [[0, -20], [1.6, -20]]),
+        ("Hips/Spine/Chest/UpperArm.R", "euler.x", [[0, -20], [1.6, -20]]),
+        ("Hips/Spine/Chest/Head", "euler.x", [[0, 20], [1.6, 20]]),
+    ])
+    lunge = clip("jumpscare_lunge", 0.5, [
+        ("Hips", "position.z", [[0, 0], [0.3, 1.4], [0.5, 1.6]]),
+        ("Hips", "position.y", [[0, 0.95], [0.2, 1.25], [0.5, 1.0]]),
+        ("Hips/Spine", "euler.x", [[0, 15], [0.2, -20], [0.5, 10]]),
+        ("Hips/Spine/Chest/Head", "euler.x", [[0, 20], [0.2, -30], [0.5, -10]]),
+        ("Hips/Spine/Chest/UpperArm.L", "euler.x", [[0, -20], [0.15, -175], [0.5, -150]]),
+        ("Hips/Spine/Chest/UpperArm.R", "euler.x", [[0, -20], [0.15, -175], [0.5, -150]]),
+        ("Hips/Spine/Chest/UpperArm.L", "euler.z", [[0, 0], [0.15, -45], [0.5, -35]]),
+        ("Hips/Spine/Chest/UpperArm.R", "euler.z", [[0, 0], [0.15, 45], [0.5, 35]]),
+    ])
+    ctl = controller("jumpscare", [{
+        "name": "Base", "weight": 1, "default": "Idle",
+        "states": [state("Idle", idle), state("Lunge", lunge, loop=False)],
+        "transitions": [{"from": "Idle", "to": "Lunge", "duration": 0.05,
+                         "conditions": [{"param": "action", "value": True}]}]}], {"action": False})
+    save(ENEMIES / "jumpscare.json", {"root": {
+        "name": "Jump Scare",
+        "components": [
+            {"type": "NavMeshAgent", "speed": 6, "radius": 0.4, "height": 1.8},
+            {"type": "AttackonCamera", "Zombie": "$/Model", "sound_scream": "$/Scream"}],
+        "children": [renamed_skeleton(zombie, "Model", skinned, ctl), source("Scream", "jumpscare_scream", volume=1.0)]}})
+
+
+def zombie_car(zombie):
+    paint, dark, glass, rust = [0.32, 0.38, 0.3], [0.08, 0.08, 0.08], [0.25, 0.35, 0.4], [0.45, 0.25, 0.12]
+    body = model("zombie_car", [
+        ("Chassis", "Box", [1.9, 0.6, 4.2], [0, 0.6, 0], None, paint),
+        ("Cabin", "Box", [1.7, 0.55, 2.1], [0, 1.17, -0.2], [0, 0, 3], paint),
+        ("Windscreen", "Box", [1.6, 0.5, 0.05], [0, 1.17, 0.86], [-25, 0, 3], glass),
+        ("Rear Window", "Box", [1.6, 0.45, 0.05], [0, 1.17, -1.26], [20, 0, 3], glass),
+        ("Dent", "Box", [0.9, 0.25, 0.8], [-0.45, 0.86, 1.55], [12, 0, -10], rust),
+        ("Bumper F", "Box", [2.0, 0.2, 0.15], [0, 0.38, 2.12], [0, 0, -6], dark),
+        ("Bumper R", "Box", [2.0, 0.2, 0.15], [0, 0.38, -2.12], None, dark),
+        ("Wheel FL", "Cylinder", [0.64, 0.25, 0.64], [-0.95, 0.32, 1.35], [0, 0, 90], dark),
+        ("Wheel FR", "Cylinder", [0.64, 0.25, 0.64], [0.95, 0.32, 1.35], [0, 0, 90], dark),
+        ("Wheel RL", "Cylinder", [0.64, 0.25, 0.64], [-0.95, 0.32, -1.35], [0, 0, 90], dark),
+        ("Wheel RR", "Cylinder", [0.64, 0.25, 0.64], [0.95, 0.32, -1.35], [0, 0, 90], dark),
+        ("Lamp L", "Box", [0.3, 0.15, 0.05], [-0.65, 0.72, 2.11], None, [1, 0.95, 0.7]),
+        ("Lamp R", "Box", [0.3, 0.15, 0.05], [0.65, 0.72, 2.11], None, [0.3, 0.3, 0.25]),
+    ])
+    rider_skin = recolour_zombie_model("car_rider", [0.4, 0.3, 0.25], head=[0.5, 0.55, 0.42])
+    attack = clip("car_rider_attack", 0.8, [
+        ("Hips/Spine", "euler.x", [[0, 10], [0.4, 30], [0.8, 10]]),
+        ("Hips/Spine/Chest/UpperArm.L", "euler.x", [[0, -90], [0.2, -160], [0.4, -90], [0.6, -160], [0.8, -90]]),
+        ("Hips/Spine/Chest/UpperArm.R", "euler.x", [[0, -160], [0.2, -90], [0.4, -160], [0.6, -90], [0.8, -160]]),
+        ("Hips/UpperLeg.L", "euler.x", [[0, -90], [0.8, -90]]),
+        ("Hips/UpperLeg.R", "euler.x", [[0, -90], [0.8, -90]]),
+        ("Hips/UpperLeg.L/LowerLeg.L", "euler.x", [[0, 90], [0.8, 90]]),
+        ("Hips/UpperLeg.R/LowerLeg.R", "euler.x", [[0, 90], [0.8, 90]]),
+    ])
+    ctl = controller("car_rider", [{"name": "Base", "weight": 1, "default": "carattack",
+                                    "states": [state("carattack", attack)]}])
+    riders = []
+    for i, x in ((1, -0.45), (2, 0.45)):
+        riders.append({"name": f"Rider {i}", "transform": {"position": [x, 0.45, -0.3 - 0.5 * (i - 1)]},
+                       "children": [renamed_skeleton(zombie, "Zombie", rider_skin, ctl)]})
+    flames = {"name": "Fire", "active": False, "transform": {"position": [0, 1.0, 1.3]},
+              "components": [{"type": "ParticleSystem", "emission_rate": 60, "start_speed": 2.5, "start_speed_random": 0.5,
+                              "start_lifetime": 0.9, "start_size": 0.7, "start_colour": [1, 0.5, 0.1, 0.9],
+                              "gravity_modifier": -0.6, "shape": "Sphere", "shape_radius": 0.7, "max_particles": 80},
+                             {"type": "Light", "light_type": "Point", "color": [1, 0.55, 0.2, 1], "intensity": 3,
+                              "range": 8}],
+              "children": [{"name": "Smoke", "transform": {"position": [0, 0.8, 0]},
+                            "components": [{"type": "ParticleSystem", "emission_rate": 15, "start_speed": 1.5,
+                                            "start_lifetime": 3, "start_size": 1.4,
+                                            "start_colour": [0.15, 0.14, 0.13, 0.7], "gravity_modifier": -0.2,
+                                            "shape": "Sphere", "shape_radius": 0.5, "max_particles": 50}]}]}
+    save(ENEMIES / "zombie_car.json", {"root": {
+        "name": "Zombie Car",
+        "components": [
+            {"type": "NavMeshAgent", "speed": 9, "acceleration": 12, "angular_speed": 180, "radius": 1.0,
+             "height": 1.6, "stopping_distance": 0},
+            {"type": "NavMeshObstacle", "enabled": False, "size": [2.0, 1.6, 4.3], "center": [0, 0.8, 0]},
+            {"type": "Rigidbody", "is_kinematic": True, "mass": 1200},
+            {"type": "CarMovement", "Fire": "$/Fire", "Zombie": ["$/Rider 1", "$/Rider 2"],
+             "sound_CarCrash": "$/Crash", "sound_engine": "$/Engine", "sound_Monster": "$/Monster"}],
+        "children": [
+            {"name": "colSuspension", "transform": {"position": [0, 0.7, 0]},
+             "components": [{"type": "BoxCollider", "size": [1.9, 0.9, 4.2]}]},
+            {"name": "Body", "components": [{"type": "ComposedModel", "model": body}]},
+            *riders, flames,
+            source("Engine", "car_engine", loop=True, max_distance=60),
+            source("Monster", "car_monster", loop=True, awake=True, max_distance=40),
+            source("Crash", "car_crash", max_distance=80)]}})
+
+
+def laughing_boss():
+    robe, skull, dark = [0.12, 0.1, 0.14], [0.9, 0.87, 0.78], [0.05, 0.02, 0.02]
+    body = model("laughing_boss", [
+        ("Robe", "Cylinder", [0.9, 2.2, 0.8], [0, 1.1, 0], None, robe),
+        ("Shoulders", "Box", [1.3, 0.35, 0.6], [0, 2.15, 0], None, robe),
+        ("Hood", "Sphere", [1.15, 1.2, 1.1], [0, 2.75, -0.1], None, robe),
+        ("Skull", "Sphere", [0.95, 1.0, 0.9], [0, 2.75, 0.12], None, skull),
+        ("Jaw", "Box", [0.55, 0.25, 0.5], [0, 2.28, 0.28], None, skull),
+        ("Eye L", "Sphere", [0.22, 0.26, 0.1], [-0.2, 2.85, 0.55], None, dark),
+        ("Eye R", "Sphere", [0.22, 0.26, 0.1], [0.2, 2.85, 0.55], None, dark),
+        ("Glow L", "Sphere", [0.07, 0.07, 0.05], [-0.2, 2.85, 0.6], None, [1, 0.2, 0.1]),
+        ("Glow R", "Sphere", [0.07, 0.07, 0.05], [0.2, 2.85, 0.6], None, [1, 0.2, 0.1]),
+        ("Nose", "Box", [0.1, 0.14, 0.06], [0, 2.62, 0.57], None, dark),
+        ("Arm L", "Cylinder", [0.22, 1.3, 0.22], [-0.75, 1.6, 0.1], [0, 0, -12], robe),
+        ("Arm R", "Cylinder", [0.22, 1.3, 0.22], [0.75, 1.6, 0.1], [0, 0, 12], robe),
+        ("Claw L", "Box", [0.18, 0.3, 0.1], [-0.88, 0.88, 0.15], None, skull),
+        ("Claw R", "Box", [0.18, 0.3, 0.1], [0.88, 0.88, 0.15], None, skull),
+    ])
+    idle = clip("laugher_idle", 2.0, [
+        ("Body/Jaw", "position.y", [[0, 2.28], [0.15, 2.18], [0.3, 2.28], [0.45, 2.18], [0.6, 2.28], [2.0, 2.28]]),
+        ("Body/Hood", "euler.z", [[0, -4], [1.0, 4], [2.0, -4]]),
+        ("Body/Skull", "euler.z", [[0, -4], [1.0, 4], [2.0, -4]]),
+    ])
+    attack = clip("laugher_attack", 1.2, [
+        ("Body/Arm L", "euler.x", [[0, 0], [0.3, -150], [0.6, -40], [1.2, 0]]),
+        ("Body/Arm R", "euler.x", [[0, 0], [0.35, -150], [0.65, -40], [1.2, 0]]),
+        ("Body/Skull", "position.z", [[0, 0.12], [0.4, 0.6], [1.2, 0.12]]),
+        ("Body/Hood", "position.z", [[0, -0.1], [0.4, 0.38], [1.2, -0.1]]),
+        ("Body/Jaw", "position.y", [[0, 2.28], [0.4, 2.05], [1.2, 2.28]]),
+    ])
+    ctl = controller("laughing_boss", [{
+        "name": "Base", "weight": 1, "default": "Idle",
+        "states": [state("Idle", idle), state("attack", attack, loop=False)],
+        "transitions": [{"from": "attack", "to": "Idle", "exit_time": 1, "duration": 0.2}]}])
+    save(ENEMIES / "laughing_boss.json", {"root": {
+        "name": "Laughing Boss",
+        "components": [
+            {"type": "EvilLaughing3level", "asEvilLaughing": "$/Laugh", "asIWillKillYou": "$/Threat",
+             "asAttack": "$/Roar"},
+            {"type": "Animator", "controller": ctl}],
+        "children": [{"name": "Body", "components": [{"type": "ComposedModel", "model": body}]},
+                     source("Laugh", "evil_laugh", max_distance=80), source("Threat", "boss_threat", max_distance=60),
+                     source("Roar", "boss_roar", max_distance=80)]}})
+
+
+def dog():
+    fur, dark, pink = [0.42, 0.3, 0.2], [0.2, 0.14, 0.1], [0.8, 0.4, 0.4]
+    body = model("dog", [
+        ("Torso", "Box", [0.38, 0.36, 1.0], [0, 0.62, 0], None, fur),
+        ("Neck", "Box", [0.2, 0.32, 0.22], [0, 0.8, 0.55], [-35, 0, 0], fur),
+        ("Head", "Box", [0.26, 0.24, 0.3], [0, 0.95, 0.72], None, fur),
+        ("Snout", "Box", [0.15, 0.13, 0.34], [0, 0.9, 0.98], None, dark),
+        ("Nose", "Sphere", [0.07, 0.06, 0.05], [0, 0.94, 1.15], None, [0.05, 0.05, 0.05]),
+        ("Ear L", "Wedge", [0.08, 0.16, 0.06], [-0.1, 1.13, 0.68], None, dark),
+        ("Ear R", "Wedge", [0.08, 0.16, 0.06], [0.1, 1.13, 0.68], None, dark),
+        ("Tongue", "Box", [0.06, 0.02, 0.1], [0, 0.83, 1.04], None, pink),
+        ("Leg FL", "Box", [0.1, 0.48, 0.1], [-0.13, 0.24, 0.38], None, fur),
+        ("Leg FR", "Box", [0.1, 0.48, 0.1], [0.13, 0.24, 0.38], None, fur),
+        ("Leg BL", "Box", [0.1, 0.48, 0.1], [-0.13, 0.24, -0.38], None, fur),
+        ("Leg BR", "Box", [0.1, 0.48, 0.1], [0.13, 0.24, -0.38], None, fur),
+        ("Tail", "Box", [0.06, 0.06, 0.4], [0, 0.8, -0.62], [-30, 0, 0], fur),
+    ])
+    head = [("Body/Head", "Body/Snout", "Body/Nose", "Body/Tongue", "Body/Ear L", "Body/Ear R")]
+    def head_y(keys):
+        base = {"Body/Head": 0.95, "Body/Snout": 0.9, "Body/Nose": 0.94, "Body/Tongue": 0.83, "Body/Ear L": 1.13,
+                "Body/Ear R": 1.13}
+        return [(p, "position.y", [[t, base[p] + dy] for t, dy in keys]) for p in head[0]]
+    eat = clip("dog_eat", 0.8, head_y([[0, -0.5], [0.4, -0.42], [0.8, -0.5]]) +
+               [("Body/Neck", "euler.x", [[0, 30], [0.8, 30]]), ("Body/Tail", "euler.y", [[0, -20], [0.4, 20], [0.8, -20]])])
+    bark = clip("dog_bark", 0.35, head_y([[0, 0], [0.12, 0.08], [0.35, 0]]) +
+                [("Body/Tail", "euler.x", [[0, -60], [0.35, -60]])])
+    legs = lambda phase: [(f"Body/Leg {n}", "euler.x", [[0, a], [0.2, -a], [0.4, a]])
+                          for n, a in (("FL", 35 * phase), ("BR", 35 * phase), ("FR", -35 * phase), ("BL", -35 * phase))]
+    run = clip("dog_run", 0.4, legs(1) + [("Body/Torso", "position.y", [[0, 0.62], [0.1, 0.7], [0.2, 0.62], [0.3, 0.7], [0.4, 0.62]])])
+    bite = clip("dog_bite", 1.5, head_y([[0, 0], [0.15, 0.25], [0.3, 0.1], [0.45, 0.25], [0.6, 0.1], [1.5, 0.1]]) +
+                [("Body/Torso", "position.z", [[0, 0], [0.15, 0.4], [1.5, 0.4]])], events=[(1.5, "finalstep")])
+    ctl = controller("dog", [{"name": "Base", "weight": 1, "default": "Eat",
+                              "states": [state("Eat", eat), state("Bark", bark), state("Run", run),
+                                         state("Bite", bite, loop=False)]}])
+    save(ENEMIES / "dog.json", {"root": {
+        "name": "Dog",
+        "components": [
+            {"type": "NavMeshAgent", "speed": 7, "acceleration": 25, "angular_speed": 540, "radius": 0.35,
+             "height": 1.0, "stopping_distance": 1.0},
+            {"type": "DogEating", "Dog_eatingSound": "$/Eating", "Dog_Barking": "$/Bark", "Dog_Bite": "$/Bite",
+             "timestop": 1.0},
+            {"type": "Animator", "controller": ctl}],
+        "children": [{"name": "Body", "components": [{"type": "ComposedModel", "model": body}]},
+                     source("Eating", "dog_eating", loop=True), source("Bark", "dog_bark", loop=True),
+                     source("Bite", "dog_bite")]}})
+    # Its companion at the meal: the same dog, barking where it stands.
+    save(ENEMIES / "dog_other.json", {"root": {
+        "name": "Other Dog",
+        "components": [{"type": "ZombieController", "animationName": "Bark"}, {"type": "Animator", "controller": ctl}],
+        "children": [{"name": "Body", "components": [{"type": "ComposedModel", "model": body}]},
+                     source("Bark", "dog_bark", loop=True, awake=True, volume=0.6)]}})
+
+
+def survivor():
+    jacket, skin, jeans, hair = [0.95, 0.45, 0.08], [0.85, 0.66, 0.52], [0.16, 0.22, 0.4], [0.2, 0.13, 0.08]
+    body = model("survivor", [
+        ("Leg L", "Box", [0.16, 0.9, 0.16], [-0.11, 0.45, 0], None, jeans),
+        ("Leg R", "Box", [0.16, 0.9, 0.16], [0.11, 0.45, 0], None, jeans),
+        ("Jacket", "Box", [0.48, 0.62, 0.28], [0, 1.22, 0], None, jacket),
+        ("Collar", "Box", [0.3, 0.08, 0.3], [0, 1.55, 0], None, jacket),
+        ("Head", "Box", [0.22, 0.26, 0.22], [0, 1.72, 0], None, skin),
+        ("Hair", "Box", [0.24, 0.08, 0.24], [0, 1.87, -0.01], None, hair),
+        ("Arm L", "Box", [0.13, 0.6, 0.13], [-0.31, 1.22, 0], None, jacket),
+        ("Arm R", "Box", [0.13, 0.6, 0.13], [0.31, 1.22, 0], None, jacket),
+        ("Stripe", "Box", [0.49, 0.05, 0.29], [0, 1.05, 0], None, [0.9, 0.9, 0.85]),
+    ])
+    wave = lambda t: [[0, 0], [t / 2, -160], [t, 0]]
+    idle = clip("survivor_idle", 1.5, [("Body/Jacket", "position.y", [[0, 1.22], [0.75, 1.24], [1.5, 1.22]])])
+    talk = clip("survivor_talk", 1.0, [("Body/Arm R", "euler.x", [[0, 0], [0.25, -150], [0.5, -120], [0.75, -150], [1.0, 0]]),
+                                       ("Body/Arm L", "euler.x", [[0, 0], [0.5, -150], [1.0, 0]]),
+                                       ("Body/Head", "euler.z", [[0, -8], [0.5, 8], [1.0, -8]])])
+    run = clip("survivor_run", 0.5, [("Body/Leg L", "euler.x", [[0, -40], [0.25, 40], [0.5, -40]]),
+                                     ("Body/Leg R", "euler.x", [[0, 40], [0.25, -40], [0.5, 40]]),
+                                     ("Body/Arm L", "euler.x", [[0, 40], [0.25, -40], [0.5, 40]]),
+                                     ("Body/Arm R", "euler.x", [[0, -40], [0.25, 40], [0.5, -40]])])
+    attack = clip("survivor_attack", 0.8, [("Body/Arm R", "euler.x", wave(0.8)), ("Body/Arm L", "euler.x", wave(0.8))])
+    ctl = controller("survivor", [{
+        "name": "Base", "weight": 1, "default": "Idle",
+        "states": [state("Idle", idle), state("Talk", talk), state("Run", run), state("attack", attack, loop=False)],
+        "transitions": [{"from": "attack", "to": "Idle", "exit_time": 1, "duration": 0.1}]}])
+    save(ENEMIES / "survivor.json", {"root": {
+        "name": "Survivor",
+        "components": [
+            {"type": "NavMeshAgent", "speed": 4, "radius": 0.35, "height": 1.8, "stopping_distance": 0.5},
+            {"type": "Helpme", "IsFirstPerson": True, "asFlycamera": "$/Call", "asPleaseHelpme": "$/Help"},
+            {"type": "Animator", "controller": ctl}],
+        "children": [{"name": "Body", "components": [{"type": "ComposedModel", "model": body}]},
+                     source("Call", "survivor_call", max_distance=80), source("Help", "survivor_help", max_distance=80)]}})
+
+
+def extras(zombie):
+    for name, torso, legs in (("extra", [0.28, 0.34, 0.45], [0.2, 0.2, 0.22]),
+                              ("extra_b", [0.5, 0.44, 0.3], [0.3, 0.25, 0.2])):
+        skinned = recolour_zombie_model(name, torso, legs=legs)
+        save(ENEMIES / f"{name}.json", {"root": {
+            "name": "Extra",
+            "components": [{"type": "ZombieController", "animationName": "Idle"}],
+            "children": [renamed_skeleton(zombie, "Model", skinned, "animations/zombie.controller.json")]}})
+
+
 def main():
     zombie = json.loads(ZOMBIE.read_text())
     runner(zombie)
     bomber(zombie)
     snowman()
+    jumpscare(zombie)
+    zombie_car(zombie)
+    laughing_boss()
+    dog()
+    survivor()
+    extras(zombie)
 
 
 if __name__ == "__main__":

@@ -63,13 +63,50 @@ def stations():
                            {"name": "Sled Goal", "transform": at(0, 0)},
                            {"template": "templates/world/sled.json", "name": "Sled", "transform": at(0, 8, 180),
                             "overrides": {"": {"components": {"Sled": {"Goal": f"{BASE}{ss}/Sled Goal"}}}}}]})
+    # The jump-scare: it lunges when the player comes within 4.5 m.
+    s.append({"name": "Jump Scare Station", "transform": at(40, -40),
+              "children": [placed("jumpscare.json", "Jump Scare", 0, 0, 315)]})
+    # The zombie car: it sets off at once, crashes at P1, burns at P2.
+    cs = "Car Station"
+    s.append({"name": cs, "transform": at(0, -50),
+              "children": [point("P1", -4, 0), point("P2", 2, 2),
+                           placed("zombie_car.json", "Zombie Car", -24, 0, 90,
+                                  {"": {"components": {"CarMovement": {"P1": f"{BASE}{cs}/P1",
+                                                                       "P2": f"{BASE}{cs}/P2"}}}})]})
+    # The laughing boss and the extras it sends away when it strikes.
+    ls = "Laugher Station"
+    s.append({"name": ls, "transform": at(-50, 5),
+              "children": [{"name": "Extras", "children": [
+                               placed("extra.json", "Extra 1", -2.5, 1, 100),
+                               placed("extra_b.json", "Extra 2", 2.5, 1, 80)]},
+                           placed("laughing_boss.json", "Laughing Boss", 0, 0, 90,
+                                  {"": {"components": {"EvilLaughing3level": {"AllZombie": f"{BASE}{ls}/Extras"}}}})]})
+    # The dog at its meal, its companion, and where it runs to bite.
+    ds = "Dog Station"
+    s.append({"name": ds, "transform": at(50, 0),
+              "children": [point("Dog Target", -12, 0),
+                           placed("dog_other.json", "Other Dog", 1.5, 2, 250, active=False),
+                           placed("dog.json", "Dog", 0, 0, 270,
+                                  {"": {"components": {"DogEating": {"Target": f"{BASE}{ds}/Dog Target",
+                                                                     "OtherDog": f"{BASE}{ds}/Other Dog"}}}})]})
+    # The survivor: calls, talks at 9 s, runs to its refuge at 11 s, gone at 30 s.
+    vs = "Survivor Station"
+    s.append({"name": vs, "transform": at(20, -25),
+              "children": [point("Refuge", 14, 0),
+                           placed("survivor.json", "Survivor", 0, 0, 90,
+                                  {"": {"components": {"Helpme": {"Target": f"{BASE}{vs}/Refuge"}}}})]})
     return s
 
 
 def markers():
     return [view("Runner View", [-20, 1.7, 20], [-20, 1, 30]),
             view("Bomber View", [33, 1.7, 33], [40, 1, 40]),
-            view("Snowman View", [-34, 1.7, -34], [-40, 1, -40])]
+            view("Snowman View", [-34, 1.7, -34], [-40, 1, -40]),
+            view("Jump Scare View", [35, 1.7, -35], [40, 1.2, -40]),
+            view("Car View", [-4, 1.7, -40], [-2, 0.8, -49]),
+            view("Laugher View", [-42, 2, 5], [-50, 2, 5]),
+            view("Dog View", [46, 1.4, 3], [50, 0.6, 0]),
+            view("Survivor View", [20, 1.7, -19], [20, 1.1, -25])]
 
 
 def main():

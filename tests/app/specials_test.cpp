@@ -1,17 +1,21 @@
 // The special enemies on the specials yard: the runner and its spawner, the
 // bomber, the snowman and the set pieces, each through its own edge cases.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/animator.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/navigation/nav_mesh_agent.hpp"
 #include "engine/scene/template.hpp"
+#include "engine/ui/tween.hpp"
 #include "game/enemies/AI_For_Zombie.hpp"
+#include "game/enemies/SetPieces.hpp"
 #include "game/enemies/Suicide.hpp"
 #include "game/enemies/ZombieInstantiate.hpp"
 #include "game/enemies/snowman.hpp"
@@ -292,6 +296,99 @@ TEST_F(SpecialsTest, TheSnowmanRisesOnlyWhenSeenWithinSixtyMetresAndTheSledBurst
     bool burst = false;
     for (mf::SceneObject* r : world().roots()) burst |= r->name() == "Snow Burst";
     EXPECT_TRUE(burst);
+}
+
+// Each set piece's timed steps, read off against the clock from the level's
+// first frame: a state just before its time and just after.
+TEST_F(SpecialsTest, TheSetPiecesPassTheirStatesAtTheirTimes) {
+    run("frames 1");
+    const double t0 = mf::now();
+    auto& dog = *station("Dog Station/Dog").get<game::DogEating>();
+    auto& survivor = *station("Survivor Station/Survivor").get<game::Helpme>();
+    auto& laugher = *station("Laugher Station/Laughing Boss").get<game::EvilLaughing3level>();
+    auto& car = *station("Car Station/Zombie Car").get<game::CarMovement>();
+    const mf::Handle<mf::SceneObject> dog_obj = dog.object().handle();
+    const mf::Handle<mf::SceneObject> survivor_obj = survivor.object().handle();
+    const mf::Handle<mf::SceneObject> other_dog = station("Dog Station/Other Dog").handle();
+    auto playing = [](const mf::Handle<mf::AudioSource>& a) { return a && a->is_playing(); };
+    auto state_of = [](mf::Animator* a) { return a ? a->current_state() : std::string("<none>"); };
+    struct Row {
+        const char* component;
+        double at;
+        const char* state;
+        std::function<bool()> holds;
+    };
+    const std::vector<Row> rows = {
+        {"DogEating", 0.2, "eating, its companion out", [&] { return dog.special_behavior() == "eating" && playing(dog.Dog_eatingSound) && other_dog->active_self(); }},
+        {"CarMovement", 0.4, "engine not yet", [&] { return car.behavior == "FirstTarget" && !playing(car.sound_engine); }},
+        {"CarMovement", 0.6, "engine at half volume", [&] { return playing(car.sound_engine) && car.sound_engine->volume == 0.5f; }},
+        {"DogEating", 0.9, "still eating", [&] { return dog.special_behavior() == "eating"; }},
+        {"DogEating", 1.1, "barking", [&] { return dog.special_behavior() == "barking" && playing(dog.Dog_Barking) && !playing(dog.Dog_eatingSound); }},
+        {"DogEating", 3.4, "still barking", [&] { return dog.special_behavior() == "barking"; }},
+        {"DogEating", 3.6, "running at its target", [&] { return dog.special_behavior() == "running" && dog.agr->has_path(); }},
+        {"EvilLaughing3level", 3.9, "no laugh yet", [&] { return !playing(laugher.asEvilLaughing); }},
+        {"EvilLaughing3level", 4.1, "laughing", [&] { return playing(laugher.asEvilLaughing) && laugher.behavior == "SeeTarget"; }},
+        {"DogEating", 4.4, "still running", [&] { return dog.special_behavior() == "running"; }},
+        {"DogEating", 4.7, "biting, the bark stopped", [&] { return dog.special_behavior() == "biting" && playing(dog.Dog_Bite) && !playing(dog.Dog_Barking); }},
+        {"DogEating", 6.0, "still there", [&] { return static_cast<bool>(dog_obj); }},
+        {"DogEating", 6.4, "gone after its bite (finalstep)", [&] { return !dog_obj; }},
+        {"Helpme", 8.9, "not talking yet", [&] { return state_of(survivor.anim.get()) != "Talk"; }},
+        {"Helpme", 9.1, "talking, crying for help", [&] { return state_of(survivor.anim.get()) == "Talk" && playing(survivor.asPleaseHelpme); }},
+        {"Helpme", 10.9, "not running yet", [&] { return !survivor.agr->has_path(); }},
+        {"Helpme", 11.1, "running to its refuge", [&] { return state_of(survivor.anim.get()) == "Run" && survivor.agr->has_path(); }},
+        {"Helpme", 29.9, "still there", [&] { return static_cast<bool>(survivor_obj); }},
+        {"Helpme", 30.2, "gone", [&] { return !survivor_obj; }},
+    };
+    for (const Row& r : rows) {
+        while (mf::now() - t0 < r.at) run("frames 1");
+        EXPECT_TRUE(r.holds()) << r.component << " at " << r.at << " s: " << r.state;
+    }
+}
+
+TEST_F(SpecialsTest, TheDistanceTriggeredSetPiecesActOnceInReach) {
+    mf::LogCapture log;
+    // The jump-scare lunges at 4.5 m, screams and is gone 2 s later.
+    auto& scare = *station("Jump Scare Station/Jump Scare").get<game::AttackonCamera>();
+    const mf::Handle<mf::SceneObject> scare_obj = scare.object().handle();
+    const mf::Vec3 j = scare.object().transform().position();
+    run("teleport " + std::to_string(j.x - 5) + " 1 " + std::to_string(j.z) + "; frames 3");
+    EXPECT_TRUE(scare.checkedrun) << "5 m off";
+    run("teleport " + std::to_string(j.x - 4) + " 1 " + std::to_string(j.z) + "; frames 3");
+    EXPECT_FALSE(scare.checkedrun);
+    EXPECT_EQ(scare.behavior, "default");
+    EXPECT_TRUE(scare.Zombie->get<mf::Animator>()->get_bool("action"));
+    EXPECT_TRUE(scare.sound_scream->is_playing());
+    EXPECT_EQ(log.count("zombieactionoccur"), 1u);
+    run("wait 1.9");
+    EXPECT_TRUE(scare_obj);
+    run("wait 0.2");
+    EXPECT_FALSE(scare_obj);
+
+    // The laughing boss strikes within 6 m, shakes the view a second later and
+    // sends its extras away after 10 s; it strikes once.
+    auto& boss = *station("Laugher Station/Laughing Boss").get<game::EvilLaughing3level>();
+    const mf::Handle<mf::SceneObject> extras = boss.AllZombie;
+    const mf::Vec3 b = boss.object().transform().position();
+    run("teleport " + std::to_string(b.x + 5.5f) + " 1 " + std::to_string(b.z) + "; frames 3");
+    EXPECT_EQ(boss.behavior, "default");
+    EXPECT_EQ(boss.object().get<mf::Animator>()->current_state(), "attack");
+    EXPECT_TRUE(boss.asAttack->is_playing());
+    run("wait 1.1");
+    EXPECT_TRUE(mf::tweens().punching(*boss.Target.get()));
+    run("wait 8.7");
+    EXPECT_TRUE(extras);
+    run("wait 0.3");
+    EXPECT_FALSE(extras);
+
+    // The zombie car has long since crashed at P1, reached P2 and burned; its
+    // riders went 2 s after it stopped.
+    auto& car = *station("Car Station/Zombie Car").get<game::CarMovement>();
+    EXPECT_EQ(car.behavior, "default");
+    EXPECT_TRUE(car.IsReachAtTarget);
+    EXPECT_TRUE(car.Fire->active_self());
+    EXPECT_FALSE(car.agr->enabled());
+    EXPECT_TRUE(car.special_dead());
+    for (const auto& rider : car.Zombie) EXPECT_FALSE(rider);
 }
 
 }  // namespace
