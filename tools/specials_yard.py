@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the specials yard's station of special enemies
 (content/templates/specials/stations.json): a station per kind, each placed
-well apart on the yard's north and west, and a "Markers" child holding one
+well apart round the yard, clear of the hostage compound (north-west) and
+the wave arena (north-east), and a "Markers" child holding one
 view marker per station (a plain object whose forward is the view direction).
 
     python3 tools/specials_yard.py
@@ -48,14 +49,14 @@ def stations():
     # be switched on (set ... ZombieInstantiate enabled true) so the other
     # stations can be tried in peace.
     rs = "Runner Station"
-    s.append({"name": rs, "transform": at(-20, 30),
+    s.append({"name": rs, "transform": at(0, 40),
               "components": [{"type": "ZombieInstantiate", "enabled": False,
                               "Point": [f"{BASE}{rs}/Point {i}" for i in range(3)],
                               "Zombie": [E + "runner.json"], "timeinstantiate": 3.0}],
               "children": [point("Point 0", -6, 0, 180), point("Point 1", 0, 2, 180), point("Point 2", 6, 0, 180)]})
-    # The bomber: at its post 56 m off, beside the lane, never on it.
-    s.append({"name": "Bomber Station", "transform": at(40, 40),
-              "children": [placed("bomber.json", "Bomber", 0, 0, 225)]})
+    # The bomber: at its post 54 m east, beside the lane, never on it.
+    s.append({"name": "Bomber Station", "transform": at(50, -20),
+              "children": [placed("bomber.json", "Bomber", 0, 0, 292)]})
     # The snowman and the sled that bursts it.
     ss = "Snowman Station"
     s.append({"name": ss, "transform": at(-40, -40),
@@ -99,8 +100,8 @@ def stations():
 
 
 def markers():
-    return [view("Runner View", [-20, 1.7, 20], [-20, 1, 30]),
-            view("Bomber View", [33, 1.7, 33], [40, 1, 40]),
+    return [view("Runner View", [0, 1.7, 30], [0, 1, 40]),
+            view("Bomber View", [45.5, 1.7, -18], [50, 1, -20]),
             view("Snowman View", [-34, 1.7, -34], [-40, 1, -40]),
             view("Jump Scare View", [35, 1.7, -35], [40, 1.2, -40]),
             view("Car View", [-4, 1.7, -40], [-2, 0.8, -49]),
