@@ -253,6 +253,26 @@ def wave_objects(waves, where):
     return {"name": "Waves", "children": children}, total
 
 
+def special_object(spec, where):
+    """A special enemy or its gear: {"name", "at": [x, z], "y", "yaw", "template",
+    "components", "children", "overrides", "active"}; positions are relative
+    to the parent, references to the level start with "$/"."""
+    x, z = spec["at"] if "at" in spec else (0, 0)
+    obj = {}
+    if "template" in spec:
+        obj["template"] = spec["template"]
+    obj["name"] = spec["name"]
+    obj["transform"] = {"position": [x, spec.get("y", 0), z], "rotation": [0, spec.get("yaw", 0), 0]}
+    for key in ("components", "overrides"):
+        if key in spec:
+            obj[key] = spec[key]
+    if spec.get("active", True) is False:
+        obj["active"] = False
+    if "children" in spec:
+        obj["children"] = [special_object(c, f"{where}/{c['name']}") for c in spec["children"]]
+    return obj
+
+
 def build(layout_path):
     layout = json.loads(layout_path.read_text())
     where = str(layout_path.relative_to(ROOT))
@@ -379,6 +399,12 @@ def build(layout_path):
             del fly["WaveManger"]
     if "wavemanager" in layout:
         editor["wavemanager"] = "$/" + layout["wavemanager"]
+
+    # The special enemies and set pieces (runners, bombers, snowmen, ...).
+    specials = layout.get("specials", [])
+    if specials:
+        children.append({"name": "Specials", "children": [
+            special_object(sp, f"{where}: specials/{sp['name']}") for sp in specials]})
 
     # Places kept for content that later work brings (runners, set pieces, hostages, waves, mines).
     later = layout.get("later", [])

@@ -56,6 +56,7 @@ void Autopilot::reflect(mf::TypeBuilder<Autopilot>& t) {
         .field("hearRange", &Autopilot::hearRange)
         .field("retreatHealth", &Autopilot::retreatHealth)
         .field("keepAway", &Autopilot::keepAway)
+        .field("bomberKeepAway", &Autopilot::bomberKeepAway)
         .field("groupSize", &Autopilot::groupSize)
         .field("grenadeMinRange", &Autopilot::grenadeMinRange)
         .field("grenadeMaxRange", &Autopilot::grenadeMaxRange)
@@ -106,9 +107,19 @@ void Autopilot::on_frame() {
 void Autopilot::decide() {
     const double now = mf::now();
     Seen* target = pick_target();
-    target_ = target ? target->ai : mf::Handle<AI>{};
+    target_ = target ? target->body : mf::Handle<mf::SceneObject>{};
     const bool threatened = target && mf::distance(target->feet, feet()) < 12.f;
     weapons_upkeep(threatened);
+
+    // A bomber goes off within 3 m: step back from it before anything else.
+    if (mf::Vec3 bomber; now >= retreat_until_ && bomber_near(bomberKeepAway, bomber)) {
+        trigger(false, 0);
+        if (fall_back_from(bomber)) {
+            mode_ = Mode::retreat;
+            retreat_until_ = now + 1.5;
+            return;
+        }
+    }
 
     if (now < retreat_until_) {
         mode_ = Mode::retreat;
@@ -135,7 +146,7 @@ void Autopilot::decide() {
     // The most recent sighting that has not been looked into yet.
     const Seen* last = nullptr;
     for (const Seen& s : seen_)
-        if (s.ai && now - s.lastSeen < 30 && (!last || s.lastSeen > last->lastSeen)) last = &s;
+        if (s.body && now - s.lastSeen < 30 && (!last || s.lastSeen > last->lastSeen)) last = &s;
     if (last && mf::distance(last->feet, feet()) > 2.5f) {
         mode_ = Mode::hunt;
         go_to(last->feet, false);
@@ -174,7 +185,7 @@ void Autopilot::fight(Seen& target) {
 
     turn_towards(target.aim);
     const float head_deg = std::atan2(0.2f, std::max(dist, 0.5f)) * 57.2958f;
-    trigger(on_target(target.aim, std::max(head_deg, 0.8f)), dist);
+    trigger(on_target(target.aim, std::max(head_deg, 0.8f)) && !bomber_in_line(dist), dist);
 
     // Close in on far targets, keep melee attackers at arm's length, and fall
     // back hard when hurt.

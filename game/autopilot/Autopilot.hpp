@@ -22,6 +22,7 @@
 namespace game {
 
 class AI;
+class AI_For_Zombie;
 class CharacterDamage;
 class ComputerDestroy;
 class FPSPlayer;
@@ -62,6 +63,7 @@ public:
     float hearRange = 18;        // metres
     float retreatHealth = 40;    // below this, fall back from enemies that come close
     float keepAway = 5;          // metres kept from an enemy that strikes up close
+    float bomberKeepAway = 6;    // metres kept from a bomber (it goes off within 3)
     int groupSize = 3;           // enemies close together that earn a grenade
     float grenadeMinRange = 9;   // metres
     float grenadeMaxRange = 22;
@@ -76,7 +78,10 @@ public:
 
 private:
     struct Seen {
-        mf::Handle<AI> ai;
+        mf::Handle<AI> ai;                   // an NPC, or
+        mf::Handle<AI_For_Zombie> runner;    // a runner
+        mf::Handle<mf::SceneObject> body;    // the object of either
+        float eyeHeight = 1.6f;
         mf::Handle<mf::SceneObject> head;  // the body part whose hit counts as a head shot
         mf::Vec3 aim{0.f};                 // head centre as last seen
         mf::Vec3 feet{0.f};
@@ -91,6 +96,10 @@ private:
     void cache_references();
     void look_around();
     bool line_of_sight(mf::Vec3 from, mf::Vec3 to, const mf::SceneObject* owner) const;
+    // A bomber is what the gun points at first: hold fire (a hit sets it off).
+    bool bomber_in_line(float distance) const;
+    // The nearest standing bomber closer than `within`, if any.
+    bool bomber_near(float within, mf::Vec3& at) const;
     Seen* pick_target();
     int group_near(mf::Vec3 centre, float radius) const;
     mf::Vec3 eye() const;
@@ -137,7 +146,7 @@ private:
     bool seeded_ = false;
     Mode mode_ = Mode::idle;
     std::vector<Seen> seen_;
-    mf::Handle<AI> target_;
+    mf::Handle<mf::SceneObject> target_;
     int sight_cursor_ = 0;
 
     // Aim and fire.

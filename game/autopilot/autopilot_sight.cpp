@@ -11,11 +11,14 @@
 #include "engine/physics/physics_world.hpp"
 #include "game/autopilot/Autopilot.hpp"
 #include "game/enemies/AI.hpp"
+#include "game/enemies/AI_For_Zombie.hpp"
 #include "game/enemies/CharacterDamage.hpp"
 #include "game/enemies/LocationDamage.hpp"
 #include "game/enemies/NPCAttack.hpp"
 #include "game/enemies/NPCRegistry.hpp"
+#include "game/enemies/Suicide.hpp"
 #include "game/enemies/sight.hpp"
+#include "game/objectives/HeadShoot.hpp"
 #include "game/player/SmoothMouseLook.hpp"
 
 namespace game {
@@ -36,6 +39,22 @@ bool hostile(const AI& ai) { return NPCRegistry::targets_faction(1, ai.factionNu
 bool alive(const AI& ai) {
     const CharacterDamage* d = ai.CharacterDamageComponent.get();
     return ai.object().active_in_hierarchy() && (!d || d->hitPoints > 0);
+}
+
+bool alive(const AI_For_Zombie& r) { return r.object().active_in_hierarchy() && !r.killed(); }
+
+// An NPC by its registry entry, a runner by its own flag.
+template <class Seen>
+bool still_there(const Seen& s) {
+    if (const AI* ai = s.ai.get()) return alive(*ai);
+    if (const AI_For_Zombie* r = s.runner.get()) return alive(*r);
+    return false;
+}
+
+// A runner's head carries the head-shot part.
+mf::Handle<mf::SceneObject> head_of(AI_For_Zombie& r) {
+    if (HeadShoot* h = r.object().in_children<HeadShoot>()) return h->object().handle();
+    return {};
 }
 
 // The body part a head shot lands on; empty for NPCs without one.
@@ -93,13 +112,27 @@ void Autopilot::look_around() {
             if (known) continue;
             Seen s;
             s.ai = h;
+            s.body = ai->object().handle();
+            s.eyeHeight = ai->eyeHeight;
             s.head = head_of(*ai);
             const NPCAttack* attack = ai->NPCAttackComponent.get();
             s.melee = !attack || attack->isMeleeAttack;
             seen_.push_back(s);
         }
     }
-    std::erase_if(seen_, [](const Seen& s) { return !s.ai || !alive(*s.ai.get()); });
+    // Runners are enemies too, though no registry holds them; bombers never are.
+    for (AI_For_Zombie* r : AI_For_Zombie::live()) {
+        if (!alive(*r)) continue;
+        const mf::Handle<AI_For_Zombie> h(r);
+        if (std::any_of(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.runner == h; })) continue;
+        Seen s;
+        s.runner = h;
+        s.body = r->object().handle();
+        s.head = head_of(*r);
+        s.melee = true;
+        seen_.push_back(s);
+    }
+    std::erase_if(seen_, [](const Seen& s) { return !still_there(s); });
     if (seen_.empty()) return;
 
     const mf::Vec3 from = eye();
@@ -107,18 +140,18 @@ void Autopilot::look_around() {
     const int n = static_cast<int>(seen_.size());
     for (int k = 0; k < std::min(n, kChecksPerFrame); ++k) {
         Seen& s = seen_[static_cast<std::size_t>(sight_cursor_++ % n)];
-        const AI& ai = *s.ai.get();
-        const mf::Vec3 base = ai.object().transform().position();
+        const mf::SceneObject& body = *s.body.get();
+        const mf::Vec3 base = body.transform().position();
         const mf::SceneObject* head = s.head.get();
-        const mf::Vec3 top = head ? head_centre(*head) : base + mf::Vec3(0.f, ai.eyeHeight, 0.f);
+        const mf::Vec3 top = head ? head_centre(*head) : base + mf::Vec3(0.f, s.eyeHeight, 0.f);
         const float dist = mf::distance(from, top);
         if (dist > sightRange) continue;
         const bool in_cone = mf::angle_deg(fwd, top - from) <= viewCone * 0.5f;
         if (!in_cone && dist > hearRange) continue;
         const mf::Vec3 chest = mf::lerp(base, top, 0.7f);
         mf::Vec3 aim = top;
-        bool clear = line_of_sight(from, top, &ai.object());
-        if (!clear && line_of_sight(from, chest, &ai.object())) {
+        bool clear = line_of_sight(from, top, &body);
+        if (!clear && line_of_sight(from, chest, &body)) {
             clear = true;
             aim = chest;
         }
@@ -131,7 +164,7 @@ void Autopilot::look_around() {
     // Between checks the aim follows the body part it was taken on.
     for (Seen& s : seen_) {
         if (!s.visible) continue;
-        const mf::Vec3 base = s.ai->object().transform().position();
+        const mf::Vec3 base = s.body->transform().position();
         s.aim += base - s.feet;
         s.feet = base;
     }
@@ -146,13 +179,38 @@ Autopilot::Seen* Autopilot::pick_target() {
     for (Seen& s : seen_) {
         if (!s.visible) continue;
         float d = mf::distance(s.feet, me);
-        if (s.ai == target_) d *= 0.6f;
+        if (s.body == target_) d *= 0.6f;
         if (d < best_d) {
             best_d = d;
             best = &s;
         }
     }
     return best;
+}
+
+bool Autopilot::bomber_in_line(float distance) const {
+    mf::RaycastHit hit;
+    if (!mf::physics().ray_cast(eye(), camera_forward(), distance + 2.f, hit,
+                                {.mask = kSightMask, .triggers = mf::TriggerMode::exclude}))
+        return false;
+    const mf::SceneObject* o = hit.object.get();
+    return o && o->layer() == mf::layer::bomber;
+}
+
+bool Autopilot::bomber_near(float within, mf::Vec3& at) const {
+    const mf::Vec3 me = feet();
+    bool found = false;
+    for (const Suicide* b : Suicide::live()) {
+        if (b->isDead || !b->object().active_in_hierarchy()) continue;
+        const mf::Vec3 p = b->object().transform().position();
+        const float d = mf::distance(p, me);
+        if (d < within) {
+            within = d;
+            at = p;
+            found = true;
+        }
+    }
+    return found;
 }
 
 int Autopilot::group_near(mf::Vec3 centre, float radius) const {

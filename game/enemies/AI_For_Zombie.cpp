@@ -26,6 +26,10 @@ void AI_For_Zombie::reflect(mf::TypeBuilder<AI_For_Zombie>& t) {
         .method("Hit", &AI_For_Zombie::Hit, mf::expose_message);
 }
 
+void AI_For_Zombie::on_enable() { live_.push_back(this); }
+
+void AI_For_Zombie::on_disable() { std::erase(live_, this); }
+
 void AI_For_Zombie::on_first_frame() {
     specials::take_or_find(Target, "FPS Player", object(), "Target");
     nav = mf::Handle<mf::NavMeshAgent>(object().get<mf::NavMeshAgent>());

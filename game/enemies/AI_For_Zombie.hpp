@@ -4,6 +4,7 @@
 // later; its own hit points take shots, head shots and (through the Sample
 // relay on its colliders) blasts. A runner's death counts as a kill.
 #include <string>
+#include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
@@ -41,8 +42,13 @@ public:
     bool Is_zombie_kill = false;
     bool is_play_hurtsound = false;
 
+    void on_enable() override;
+    void on_disable() override;
     void on_first_frame() override;
     void on_frame() override;
+
+    // The runners live in the world now (the autopilot's eyes read it).
+    static const std::vector<AI_For_Zombie*>& live() { return live_; }
 
     void ApplyDemange(float demage) override;
     void Hit();
@@ -56,6 +62,9 @@ public:
     std::optional<float> special_distance() const override;
     std::optional<float> special_hp() const override { return Zombie_power; }
     bool special_dead() const override { return Is_zombie_kill; }
+
+private:
+    static inline std::vector<AI_For_Zombie*> live_;
 };
 
 }  // namespace game

@@ -16,6 +16,10 @@ void Suicide::reflect(mf::TypeBuilder<Suicide>& t) {
     t.method("Attack", &Suicide::Attack, mf::expose_message);
 }
 
+void Suicide::on_enable() { live_.push_back(this); }
+
+void Suicide::on_disable() { std::erase(live_, this); }
+
 void Suicide::on_first_frame() {
     specials::take_or_find(Target, "FPS Player", object(), "Target");
     anim = mf::Handle<mf::Animator>(object().in_children<mf::Animator>());

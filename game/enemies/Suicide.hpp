@@ -3,6 +3,7 @@
 // 1 at 0.3) and the warning notice shows once; within 3 m, or when shot, it
 // goes off: the mission fails by an explosion where it stood. It goes off once.
 #include <string>
+#include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
@@ -29,9 +30,14 @@ public:
     bool isDead = false;
     float playerDistance = 0;
 
+    void on_enable() override;
+    void on_disable() override;
     void on_first_frame() override;
     void on_frame() override;
     void Attack();
+
+    // The bombers standing in the world (the autopilot keeps clear of them).
+    static const std::vector<Suicide*>& live() { return live_; }
 
     // Any hit on the bomber sets it off.
     bool ApplyDamage(const ShotHit& hit) override;
@@ -45,6 +51,7 @@ public:
     int detonations() const { return detonations_; }
 
 private:
+    static inline std::vector<Suicide*> live_;
     int detonations_ = 0;
 };
 

@@ -116,6 +116,31 @@ TEST_F(AutopilotTest, ThrowsAGrenadeAtAGroupAndFallsBackWhenHurt) {
     EXPECT_LT(dz, -5.f) << "away from the zombie, faster than it follows";
 }
 
+// Runners are enemies no registry lists; the bomber is never shot, and a bomber
+// standing between the autopilot and its target holds its fire.
+TEST_F(AutopilotTest, ShootsRunnersAndNeverTheBomberKeepingClearOfIt) {
+    run("mission 1; level specials_yard; set static PlayerPref.TotalEnemy 3; wait 1");
+    run("set \"specials_yard/Stations/Runner Station\" ZombieInstantiate enabled true");
+    const json r = json::parse(run("autopilot run 40"));
+    EXPECT_EQ(r["result"], "completed") << r.dump();
+    const json specials = json::parse(run("specials"));
+    for (const json& s : specials["specials"])
+        if (s["kind"] == "bomber") EXPECT_FALSE(s["dead"].get<bool>());
+
+    // A runner coming at it from behind the bomber: it steps aside or waits, never fires through it.
+    run("autopilot off; mission 1; level specials_yard; wait 1");
+    run("teleport 34 1 -14; wait 0.5");
+    run("spawn templates/enemies/runner.json 58 0 -23 290");
+    const json r2 = json::parse(run("autopilot run 6"));
+    EXPECT_NE(r2["result"], "failed") << r2.dump();
+    const json after = json::parse(run("specials"));
+    for (const json& s : after["specials"]) {
+        if (s["kind"] != "bomber") continue;
+        EXPECT_FALSE(s["dead"].get<bool>());
+        EXPECT_GT(s["distance"].get<float>(), 3.f);
+    }
+}
+
 TEST_F(AutopilotTest, TheCommandSwitchesAndRefusesWhatItCannotDo) {
     std::ostringstream out, err;
     mf::Console& console = session().console();
