@@ -165,11 +165,12 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
     const PhysicsWorld& pw;
     const btCollisionObject* probe;
     Accept accept;
-    std::vector<ColliderEntry*> found;
+    std::vector<ColliderEntry*>& found;
     bool stop_at_first;
 
-    OverlapCollector(const PhysicsWorld& w, const btCollisionObject* p, Accept a, bool first)
-        : pw(w), probe(p), accept(std::move(a)), stop_at_first(first) {}
+    OverlapCollector(const PhysicsWorld& w, const btCollisionObject* p, Accept a, bool first,
+                     std::vector<ColliderEntry*>& out)
+        : pw(w), probe(p), accept(std::move(a)), found(out), stop_at_first(first) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (stop_at_first && !found.empty()) return false;
         return tag_of(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
@@ -285,14 +286,14 @@ bool PhysicsWorld::capsule_cast(Vec3 p1, Vec3 p2, float radius, Vec3 dir, float 
 namespace {
 
 template <class Accept>
-std::vector<ColliderEntry*> overlap(const PhysicsWorld& pw, btCollisionWorld& world, const btCollisionShape& shape,
-                                    const btTransform& at, Accept accept, bool first) {
+void overlap(const PhysicsWorld& pw, btCollisionWorld& world, const btCollisionShape& shape, const btTransform& at,
+             Accept accept, bool first, std::vector<ColliderEntry*>& found) {
     btCollisionObject probe;
     probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
     probe.setWorldTransform(at);
-    OverlapCollector<Accept> cb(pw, &probe, std::move(accept), first);
+    found.clear();
+    OverlapCollector<Accept> cb(pw, &probe, std::move(accept), first, found);
     world.contactTest(&probe, cb);
-    return cb.found;
 }
 
 }  // namespace
@@ -300,23 +301,31 @@ std::vector<ColliderEntry*> overlap(const PhysicsWorld& pw, btCollisionWorld& wo
 bool PhysicsWorld::overlap_capsule_any(Vec3 p1, Vec3 p2, float radius, const QueryFilter& f) {
     sync();
     const btCapsuleShape capsule(std::max(radius, 1e-4f), distance(p1, p2));
-    return !overlap(*this, *world_, capsule, capsule_frame(p1, p2), [&](const ColliderEntry& e) { return passes(e, f); },
-                    true)
-                .empty();
+    overlap(*this, *world_, capsule, capsule_frame(p1, p2), [&](const ColliderEntry& e) { return passes(e, f); }, true,
+            overlap_scratch_);
+    return !overlap_scratch_.empty();
 }
 
 std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, const QueryFilter& f) {
+    std::vector<Collider*> out;
+    overlap_sphere(centre, radius, out, f);
+    return out;
+}
+
+std::size_t PhysicsWorld::overlap_sphere(Vec3 centre, float radius, std::vector<Collider*>& out,
+                                         const QueryFilter& f) {
+    out.clear();
     sync();
     const btSphereShape sphere(std::max(radius, 1e-4f));
     btTransform at = btTransform::getIdentity();
     at.setOrigin(to_bt(centre));
-    std::vector<ColliderEntry*> found =
-        overlap(*this, *world_, sphere, at, [&](const ColliderEntry& e) { return passes(e, f); }, false);
-    std::sort(found.begin(), found.end(), [](const ColliderEntry* a, const ColliderEntry* b) { return a->seq < b->seq; });
-    std::vector<Collider*> out;
-    for (ColliderEntry* e : found)
+    overlap(*this, *world_, sphere, at, [&](const ColliderEntry& e) { return passes(e, f); }, false,
+            overlap_scratch_);
+    std::sort(overlap_scratch_.begin(), overlap_scratch_.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->seq < b->seq; });
+    for (ColliderEntry* e : overlap_scratch_)
         if (Collider* c = e->handle.get()) out.push_back(c);
-    return out;
+    return out.size();
 }
 
 }  // namespace mf

@@ -3,6 +3,7 @@
 // Runs one fixed step per physics_step call (single-threaded, deterministic),
 // then reports triggers and collisions. Queries sync moved transforms first,
 // so anything created or moved this frame is visible at once.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -77,6 +78,10 @@ public:
     bool overlap_capsule_any(Vec3 p1, Vec3 p2, float radius, const QueryFilter& filter = {});
     // Colliders touching the sphere, in creation order (valid until the scene changes).
     std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, const QueryFilter& filter = {});
+    // The same into a caller's buffer (cleared first, its capacity kept): a
+    // blast each frame allocates nothing once the buffer has grown. Returns the count.
+    std::size_t overlap_sphere(Vec3 centre, float radius, std::vector<Collider*>& out,
+                               const QueryFilter& filter = {});
     // A ray from a to b; true and the first hit when something is in between.
     bool segment_cast(Vec3 a, Vec3 b, RaycastHit& hit, const QueryFilter& filter = {});
 
@@ -156,6 +161,7 @@ private:
     std::uint64_t synced_revision_ = 0;
     std::uint64_t synced_structure_ = 0;
     std::vector<FieldWatch> watches_;  // rebuilt by every full sync
+    std::vector<ColliderEntry*> overlap_scratch_;  // the overlap queries' candidates, reused
 
     Vec3 gravity_{0.f, -9.81f, 0.f};
     std::uint32_t ignored_layers_[32] = {};

@@ -118,17 +118,24 @@ void Rigidbody::add_blast_impulse(float force, Vec3 centre, float radius, float 
     bool any = false, inside = false;
     Vec3 nearest = com;
     float best = 0.f;
-    for (Collider* c : object().all_in_children<Collider>()) {
-        if (!c->live() || c->attached_body() != this) continue;
-        const Vec3 q = closest_point(*c, centre);
-        const float d = distance(q, centre);
-        if (d < 1e-6f) inside = true;
-        if (!any || d < best) {
-            best = d;
-            nearest = q;
-            any = true;
+    // Walked in place: a blast pushing many bodies in one frame allocates nothing.
+    auto visit = [&](auto& self, const SceneObject& o) -> void {
+        if (!o.active_in_hierarchy()) return;
+        for (const auto& comp : o.components()) {
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (!c || !c->live() || c->attached_body() != this) continue;
+            const Vec3 q = closest_point(*c, centre);
+            const float d = distance(q, centre);
+            if (d < 1e-6f) inside = true;
+            if (!any || d < best) {
+                best = d;
+                nearest = q;
+                any = true;
+            }
         }
-    }
+        for (const SceneObject* child : o.children()) self(self, *child);
+    };
+    visit(visit, object());
     // Inside the body the push starts at the centre of mass with no falloff.
     const Vec3 point = (any && !inside) ? nearest : com;
     const float dist = (any && !inside) ? best : 0.f;

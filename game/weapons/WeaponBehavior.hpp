@@ -384,6 +384,14 @@ public:
     // however many pellets struck: the accuracy a player would count.
     int shots_landed() const { return shots_landed_; }
 
+    // Launches a copy of pool kind `pool_kind` from the camera as a throw or
+    // a bow would, the throw's hold given (0..1): the arrow and grenade
+    // set-up, the push along the view and the spin. Null when the pool has
+    // no copy, or the copy cannot fly (an arrow without its pickup).
+    mf::SceneObject* launch_pooled(int pool_kind, float hold, float force_amt);
+    // `amount` damage to an object by its layer's table, as a shot that struck it.
+    void hit_as_shot(mf::SceneObject& target, float amount);
+
 private:
     void cache_references();
     void apply_upgrades();
@@ -419,9 +427,15 @@ private:
     void cast_pellet(mf::Vec3 cam_pos, mf::Vec3 cam_fwd);
     void melee_test(mf::Vec3 cam_pos, mf::Vec3 cam_fwd, bool quick);
     void hit_receivers(mf::SceneObject& target, mf::Vec3 directionArg);
+    // The props of layers 0 and 1 in the shot's order; true when the hit marker should show.
+    bool hit_props(mf::SceneObject& target, int layer);
+    void deal_hit(mf::SceneObject& target, mf::Vec3 directionArg);
+    void count_landed();
     // The view's rotation for the shot being fired, taken before its kick.
     void hold_shot_view();
     void launch_projectile(mf::Vec3 cam_pos, mf::Vec3 cam_fwd, mf::Quat cam_rot);
+    mf::SceneObject* launch_from(int pool_kind, float hold, float force_amt, mf::Vec3 cam_pos, mf::Vec3 cam_fwd,
+                                 mf::Quat cam_rot);
     void shot_tracer(mf::Vec3 cam_pos);
     mf::Vec3 smoke_point(mf::Vec3 offset) const;
 

@@ -14,6 +14,11 @@
 #include "game/weapons/ImpactPool.hpp"
 #include "game/weapons/ShellEjection.hpp"
 #include "game/weapons/TargetDummy.hpp"
+#include "game/weapons/AppleFall.hpp"
+#include "game/weapons/ArrowObject.hpp"
+#include "game/weapons/BreakableObject.hpp"
+#include "game/weapons/ExplosiveObject.hpp"
+#include "game/weapons/MineExplosion.hpp"
 
 namespace game {
 
@@ -32,6 +37,11 @@ void register_weapons_types() {
     mf::register_type<ShellEjection>();
     mf::register_type<GrenadeObject>();
     mf::register_type<TargetDummy>();
+    mf::register_type<ExplosiveObject>();
+    mf::register_type<MineExplosion>();
+    mf::register_type<BreakableObject>();
+    mf::register_type<AppleFall>();
+    mf::register_type<ArrowObject>();
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "engine/console/command_text.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/world.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
 #include "game/player/CameraControl.hpp"
 #include "game/player/FPSPlayer.hpp"
@@ -21,6 +22,7 @@
 #include "game/weapons/Ironsights.hpp"
 #include "game/weapons/PlayerWeapons.hpp"
 #include "game/weapons/WeaponBehavior.hpp"
+#include "game/weapons/blast_commands.hpp"
 
 namespace game {
 
@@ -99,11 +101,27 @@ bool cmd_select(CommandContext& c) {
 }
 
 // Yaw about +Y from +Z, pitch positive up, as the mouse look keeps them.
+// A named object is aimed at through the middle of its collider, or its origin without one.
+std::optional<mf::Vec3> object_point(const CommandContext& c, const std::string& name) {
+    mf::SceneObject* o = c.world.find(name);
+    if (!o) o = c.world.find_path(name);
+    if (!o) return std::nullopt;
+    if (const mf::Collider* col = o->get<mf::Collider>()) return col->bounds().center();
+    return o->transform().position();
+}
+
 bool cmd_aim(CommandContext& c) {
     std::optional<float> xyz[3];
     if (c.args.size() == 3)
         for (int i = 0; i < 3; ++i) xyz[i] = mf::console_text::parse_coordinate(c.args[static_cast<std::size_t>(i)]);
-    if (!xyz[0] || !xyz[1] || !xyz[2]) return c.fail("usage: aim X Y Z (a world point)");
+    if (c.args.size() == 1) {
+        const std::optional<mf::Vec3> p = object_point(c, c.args[0]);
+        if (!p) return c.fail("aim: no object '" + c.args[0] + "'");
+        xyz[0] = p->x;
+        xyz[1] = p->y;
+        xyz[2] = p->z;
+    }
+    if (!xyz[0] || !xyz[1] || !xyz[2]) return c.fail("usage: aim X Y Z (a world point) or aim OBJECT");
     auto* look = c.world.find_first<SmoothMouseLook>();
     const mf::Camera* cam = mf::main_camera(c.world);
     if (!look || !cam) return c.fail("no player view: the scene has no SmoothMouseLook or main camera");
@@ -141,7 +159,8 @@ bool cmd_pool(CommandContext& c) {
 void register_weapon_commands(mf::Console& console) {
     console.add("weapon", "  the weapon in hand as one line of JSON", cmd_weapon);
     console.add("select", "N  switch to weapon N as its number key does (prints the refusal)", cmd_select);
-    console.add("aim", "X Y Z  turn the view at once to look at a world point", cmd_aim);
+    console.add("aim", "X Y Z | OBJECT  turn the view at once to look at a world point or a named object", cmd_aim);
+    register_blast_commands(console);
     console.add("pool", "  the effect pool's kinds (index, name, size, active) as one line of JSON", cmd_pool);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Console commands of the weapons: weapon, select, aim.
+// Console commands of the weapons: weapon, select, aim, pool (and the explosives').
 namespace mf {
 class Console;
 }  // namespace mf

@@ -15,6 +15,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/shapes.hpp"
 #include "engine/render/camera.hpp"
+#include "game/mission/GP_manager.hpp"
 #include "game/player/CameraControl.hpp"
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/FPSRigidBodyWalker.hpp"
@@ -26,6 +27,10 @@
 #include "game/weapons/WeaponBehavior.hpp"
 #include "game/weapons/WeaponEffects.hpp"
 #include "game/weapons/GrenadeObject.hpp"
+#include "game/weapons/AppleFall.hpp"
+#include "game/weapons/ArrowObject.hpp"
+#include "game/weapons/BreakableObject.hpp"
+#include "game/weapons/blast_damage.hpp"
 #include "game/weapons/ImpactPool.hpp"
 #include "game/weapons/ShellEjection.hpp"
 #include "game/player/VisibleBody.hpp"
@@ -294,8 +299,28 @@ mf::Vec3 WeaponBehavior::smoke_point(mf::Vec3 offset) const {
 }
 
 void WeaponBehavior::launch_projectile(mf::Vec3 cam_pos, mf::Vec3 cam_fwd, mf::Quat cam_rot) {
+    projectileForceAmt = pullProjectileForce ? projectileForce * fireHoldMult + minimumProjForce : projectileForce;
+    if (!launch_from(projectilePoolIndex, fireHoldMult, projectileForceAmt, cam_pos, cam_fwd, cam_rot)) return;
+    // A grenade thrown from the hand spends the mission's stock and the HUD's
+    // count, as the quick throw does when it starts (so that one is not counted twice).
+    const PlayerWeapons* inv = PlayerWeaponsComponent.get();
+    if (IsGarnade && !(inv && inv->offhandThrowActive))
+        if (GP_manager* gm = Ob_GPmanaer.get()) mf::send(gm->object(), "usegarnade");
+}
+
+mf::SceneObject* WeaponBehavior::launch_pooled(int pool_kind, float hold, float force_amt) {
+    const mf::Camera* cam = mf::main_camera(mf::world());
+    if (!cam) return nullptr;
+    const mf::Transform& ct = cam->object().transform();
+    direction = ct.forward();
+    return launch_from(pool_kind, hold, force_amt, ct.position(), ct.forward(), ct.rotation());
+}
+
+mf::SceneObject* WeaponBehavior::launch_from(int pool_kind, float hold, float force_amt, mf::Vec3 cam_pos,
+                                             mf::Vec3 cam_fwd, mf::Quat cam_rot) {
     ImpactPool* pool = ImpactPool::instance.get();
-    if (!pool) return;
+    const mf::Camera* cam = mf::main_camera(mf::world());
+    if (!pool || !cam) return nullptr;
     const bool dz = MouseLookComponent && MouseLookComponent->dzAiming;
     const float ahead = dz ? 0.5f : projSpawnForward;
     mf::Vec3 at = cam_pos + cam_fwd * ahead;
@@ -307,19 +332,31 @@ void WeaponBehavior::launch_projectile(mf::Vec3 cam_pos, mf::Vec3 cam_fwd, mf::Q
         at = pt.position() + pt.forward() * ahead + pt.up() * 0.8f;
         rot = pt.rotation();
     }
-    mf::SceneObject* obj = pool->SpawnPooledObj(projectilePoolIndex, at, rot);
-    if (!obj) return;
-    projectile = obj;
+    mf::SceneObject* obj = pool->SpawnPooledObj(pool_kind, at, rot);
+    if (!obj) return nullptr;
     const FPSRigidBodyWalker* wk = FPSWalkerComponent.get();
     if (const mf::Collider* capsule = wk ? wk->capsule.get() : nullptr)
         for (const mf::Collider* c : obj->get_all<mf::Collider>()) mf::physics().set_pair_ignored(*c, *capsule, true);
-    projectileForceAmt = pullProjectileForce ? projectileForce * fireHoldMult + minimumProjForce : projectileForce;
+    if (ArrowObject* arrow = obj->get<ArrowObject>()) {
+        if (!arrow->InitializeProjectile()) {
+            // Level data without the arrow's pickup: back unfired.
+            pool->RecyclePooledObj(pool_kind, obj);
+            return nullptr;
+        }
+        arrow->damageAddAmt = arrow->damageAdd * hold;
+        // (force × hold) / force, without the division a force of 0 would spoil.
+        arrow->velFactor = hold;
+        arrow->objectPoolIndex = pool_kind;
+        const bool near_or_tp = cam->near_clip() < 0.1f || (CameraControlComponent && CameraControlComponent->thirdPersonActive);
+        arrow->visibleDelay = near_or_tp && !dz ? 0.2f : 0.f;
+    }
+    projectile = obj;
     mf::Rigidbody* body = obj->get<mf::Rigidbody>();
     projBody = body;
     if (body) {
         body->set_velocity(mf::Vec3(0.f));
         body->set_angular_velocity(mf::Vec3(0.f));
-        body->add_force((tp ? lookDirection : direction) * projectileForceAmt, mf::ForceMode::impulse);
+        body->add_force((tp ? lookDirection : direction) * force_amt, mf::ForceMode::impulse);
         if (projRotUp > 0 || projRotSide > 0) {
             body->max_angular_velocity = 10;
             const mf::Transform& tf = obj->transform();
@@ -328,9 +365,11 @@ void WeaponBehavior::launch_projectile(mf::Vec3 cam_pos, mf::Vec3 cam_fwd, mf::Q
         }
     }
     if (GrenadeObject* grenade = obj->get<GrenadeObject>()) {
-        grenade->fuseTimeAmt = fuseTime * (1 - fireHoldMult) + 0.2f;
-        grenade->objectPoolIndex = projectilePoolIndex;
+        grenade->fuseTimeAmt = fuseTime * (1 - hold) + 0.2f;
+        grenade->objectPoolIndex = pool_kind;
+        grenade->WeaponBehaviorComponent = this;
     }
+    return obj;
 }
 
 void WeaponBehavior::melee_test(mf::Vec3 cam_pos, mf::Vec3 cam_fwd, bool quick) {
@@ -635,6 +674,12 @@ void WeaponBehavior::cancel_reload_for_strike() {
 // ---------------------------------------------------------------------------
 // Hits
 
+void WeaponBehavior::count_landed() {
+    if (!shot_landed_) ++shots_landed_;
+    shot_landed_ = true;
+    if (FPSPlayer* vitals = FPSPlayerComponent.get()) vitals->UpdateHitTime();
+}
+
 void WeaponBehavior::hit_receivers(mf::SceneObject& target, mf::Vec3 directionArg) {
     ShotHit shot;
     shot.damage = damageAmt;
@@ -655,10 +700,42 @@ void WeaponBehavior::hit_receivers(mf::SceneObject& target, mf::Vec3 directionAr
                 told = true;
         }
     }
-    if (!told) return;
-    if (!shot_landed_) ++shots_landed_;
-    shot_landed_ = true;
-    if (FPSPlayer* vitals = FPSPlayerComponent.get()) vitals->UpdateHitTime();
+    if (told) count_landed();
+}
+
+bool WeaponBehavior::hit_props(mf::SceneObject& target, int layer) {
+    if (layer == mf::layer::breakables) {
+        // A pane on the breakables layer breaks without the hit marker.
+        if (BreakableObject* b = target.get<BreakableObject>()) b->ApplyDamage(damageAmt);
+        return false;
+    }
+    bool told = false;
+    if (AppleFall* apple = target.get<AppleFall>()) {
+        apple->ApplyDamage(damageAmt);
+        told = true;
+    }
+    PropKind taken{};
+    if (damage_first_prop(target, kShotOrder, damageAmt, &taken) && taken != PropKind::breakable) told = true;
+    return told;
+}
+
+void WeaponBehavior::deal_hit(mf::SceneObject& target, mf::Vec3 directionArg) {
+    // Level geometry and props, breakables, characters and the bomber take
+    // damage; the debug layer only says it was hit.
+    const int layer = target.layer();
+    if (layer == mf::layer::level || layer == mf::layer::breakables || layer == mf::layer::npc ||
+        layer == mf::layer::bomber) {
+        if ((layer == mf::layer::level || layer == mf::layer::breakables) && hit_props(target, layer)) count_landed();
+        hit_receivers(target, directionArg);
+    } else if (layer == mf::layer::debug_only) {
+        mf::log("Die Hostage");
+    }
+}
+
+void WeaponBehavior::hit_as_shot(mf::SceneObject& target, float amount) {
+    damageAmt = amount;
+    const mf::Camera* cam = mf::main_camera(mf::world());
+    deal_hit(target, cam ? cam->object().transform().forward() : mf::Vec3{0.f, 0.f, 1.f});
 }
 
 void WeaponBehavior::HitObject(const mf::RaycastHit& hit, mf::Vec3 directionArg, bool isSecondCast) {
@@ -669,15 +746,7 @@ void WeaponBehavior::HitObject(const mf::RaycastHit& hit, mf::Vec3 directionArg,
         body->add_force_at(directionArg * (static_cast<float>(force) / (step * 100.f)), hit.point);
     }
     damageAmt = quick_strike_ ? static_cast<float>(offhandMeleeDamage) : static_cast<float>(damage);
-    // Level geometry and props, breakables, characters and the bomber take
-    // damage; the debug layer only says it was hit.
-    const int layer = target->layer();
-    if (layer == mf::layer::level || layer == mf::layer::breakables || layer == mf::layer::npc ||
-        layer == mf::layer::bomber) {
-        hit_receivers(*target, directionArg);
-    } else if (layer == mf::layer::debug_only) {
-        mf::log("Die Hostage");
-    }
+    deal_hit(*target, directionArg);
     if (isSecondCast) return;
     WeaponEffects* fx = WeaponEffectsComponent.get();
     const bool melee = is_melee() || quick_strike_;

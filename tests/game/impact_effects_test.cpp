@@ -17,6 +17,7 @@
 #include "game/player/FPSPlayer.hpp"
 #include "game/player/SmoothMouseLook.hpp"
 #include "game/weapons/FadeOutDecals.hpp"
+#include "game/weapons/ExplosiveObject.hpp"
 #include "game/weapons/GrenadeObject.hpp"
 #include "game/weapons/ImpactPool.hpp"
 #include "game/weapons/ShellEjection.hpp"
@@ -384,12 +385,20 @@ TEST(GrenadeObjectTest, AThrownGrenadeFliesFallsAndGoesOffAfterItsFuse) {
     EXPECT_GT(g->transform().position().z, from.z + 2);
     EXPECT_LT(g->transform().position().y, from.y) << "it falls";
     range.rig().step(0.6);
-    EXPECT_FALSE(g->active_self()) << "gone off and back in the pool";
+    game::ExplosiveObject& explosive = *g->get<game::ExplosiveObject>();
     EXPECT_EQ(g->get<game::GrenadeObject>()->detonations(), 1);
+    EXPECT_STREQ(explosive.state(), "detonated") << "the fuse has burnt; the blast waits its delay";
+    range.rig().step(0.25);
+    EXPECT_STREQ(explosive.state(), "exploded");
+    EXPECT_TRUE(g->active_self()) << "hidden while its own sound plays";
+    EXPECT_TRUE(g->get<mf::AudioSource>()->is_playing());
     const mf::SceneObject* blast = range.effects().explosionObj.get();
     ASSERT_NE(blast, nullptr);
     EXPECT_LT(mf::distance(blast->transform().position(), g->transform().position()), 0.5f);
-    EXPECT_EQ(playing("explosion"), 1);
+    range.rig().step(2.5);
+    EXPECT_FALSE(g->active_self()) << "back in the pool once the sound has played";
+    EXPECT_STREQ(explosive.state(), "intact") << "whole again for the next throw";
+    EXPECT_EQ(g->get<game::GrenadeObject>()->detonations(), 1);
 }
 
 }  // namespace
