@@ -30,8 +30,9 @@ void AppleFall::ApplyDamage(float /*damage*/) {
     mf::Rigidbody* body = a ? a->get<mf::Rigidbody>() : nullptr;
     if (!body) return;
     fallen = true;
-    // Off the tree, into the level beside it, as a body that falls.
-    a->set_parent(object().parent(), true);
+    // Off the tree (whichever part of it was hit), into the level beside it, as a body that falls.
+    mf::SceneObject* tree = a->parent();
+    a->set_parent(tree ? tree->parent() : nullptr, true);
     body->is_kinematic = false;
     body->use_gravity = true;
 }

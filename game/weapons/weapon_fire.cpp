@@ -336,7 +336,9 @@ mf::SceneObject* WeaponBehavior::launch_from(int pool_kind, float hold, float fo
     if (!obj) return nullptr;
     const FPSRigidBodyWalker* wk = FPSWalkerComponent.get();
     if (const mf::Collider* capsule = wk ? wk->capsule.get() : nullptr)
-        for (const mf::Collider* c : obj->get_all<mf::Collider>()) mf::physics().set_pair_ignored(*c, *capsule, true);
+        for (const auto& comp : obj->components())  // in place: a throw allocates nothing
+            if (const auto* c = dynamic_cast<const mf::Collider*>(comp.get()))
+                mf::physics().set_pair_ignored(*c, *capsule, true);
     if (ArrowObject* arrow = obj->get<ArrowObject>()) {
         if (!arrow->InitializeProjectile()) {
             // Level data without the arrow's pickup: back unfired.
