@@ -181,6 +181,11 @@ void BM_GrenadeCycle(benchmark::State& state) {
         state.SkipWithError("no weapon in hand or no grenade kind in the pool");
         return;
     }
+    // What a frame of this level allocates without any grenade, for comparison.
+    for (int f = 0; f < 60; ++f) w.step_frame(kFrameDt);
+    const std::int64_t idle0 = mf::bench::allocations();
+    for (int f = 0; f < 120; ++f) w.step_frame(kFrameDt);
+    const double idle = static_cast<double>(mf::bench::allocations() - idle0) / 120.0;
     const int frames_total = 20 * 60, warm = 2 * 60, every = 30;  // two a second
     std::int64_t counted = 0, throw_frames = 0, throw_allocs = 0, blast_frames = 0, blast_allocs = 0;
     int frames_with_allocs = 0, blasts = 0;
@@ -202,6 +207,9 @@ void BM_GrenadeCycle(benchmark::State& state) {
     }
     const double frames = static_cast<double>(frames_total - warm);
     state.counters["allocs_per_frame"] = static_cast<double>(counted) / frames;
+    state.counters["idle_allocs_per_frame"] = idle;
+    // What the grenades add to a frame: the throw, fuse, blast, clean-up and pool paths.
+    state.counters["grenade_allocs_per_frame"] = static_cast<double>(counted) / frames - idle;
     state.counters["frames_with_allocs"] = frames_with_allocs;
     state.counters["throw_frame_allocs"] = throw_frames ? static_cast<double>(throw_allocs) / throw_frames : 0;
     state.counters["blast_frame_allocs"] = blast_frames ? static_cast<double>(blast_allocs) / blast_frames : 0;
