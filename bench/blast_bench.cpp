@@ -183,9 +183,9 @@ void BM_GrenadeCycle(benchmark::State& state) {
     }
     // What a frame of this level allocates without any grenade, for comparison.
     for (int f = 0; f < 60; ++f) w.step_frame(kFrameDt);
-    const std::int64_t idle0 = mf::bench::allocations();
+    const std::int64_t idle0 = ::bench::allocations();
     for (int f = 0; f < 120; ++f) w.step_frame(kFrameDt);
-    const double idle = static_cast<double>(mf::bench::allocations() - idle0) / 120.0;
+    const double idle = static_cast<double>(::bench::allocations() - idle0) / 120.0;
     const int frames_total = 20 * 60, warm = 2 * 60, every = 30;  // two a second
     std::int64_t counted = 0, throw_frames = 0, throw_allocs = 0, blast_frames = 0, blast_allocs = 0;
     int frames_with_allocs = 0, blasts = 0;
