@@ -21,6 +21,7 @@
 #include "engine/render/skinned_mesh_renderer.hpp"
 #include "game/enemies/CharacterDamage.hpp"
 #include "game/enemies/LocationDamage.hpp"
+#include "game/enemies/Sample.hpp"
 #include "game/mission/GP_manager.hpp"
 #include "game/player/CameraControl.hpp"
 #include "game/player/FPSPlayer.hpp"
@@ -138,10 +139,12 @@ const mf::Collider* mine_line(mf::Vec3 from, mf::Vec3 to, mf::LayerMask mask) {
     return hit.collider.get();
 }
 
-bool runner_relay(mf::SceneObject& /*target*/, float /*damage*/) {
-    // The runner zombie's relay on its colliders comes with the special
-    // enemies; until then nothing on a collider forwards a blast.
-    return false;
+// A runner's colliders carry its relay, which hands the blast to the runner.
+bool runner_relay(mf::SceneObject& target, float damage) {
+    Sample* relay = target.get<Sample>();
+    if (!relay) return false;
+    relay->applyDamage(damage);
+    return true;
 }
 
 bool blast_character(mf::SceneObject& target, int layer, float damage, mf::Vec3 at,

@@ -199,6 +199,19 @@ TEST_F(SpecialsTest, BlastsReachTheRunnerThroughItsRelaysAndShotsDoNot) {
     EXPECT_EQ(r.Zombie_power, 10.f);
 }
 
+// A barrel going off beside a runner reaches it through the relay on its colliders.
+TEST_F(SpecialsTest, ABarrelBlastReachesARunnerThroughItsRelay) {
+    game::AI_For_Zombie& r = runner_at({-20, 0, 40});
+    r.nav->stop();
+    mf::SceneObject* barrel = world().instantiate(*world().templates().load("templates/world/barrel.json"),
+                                                  mf::Vec3{-18, 0, 40}, mf::quat_identity());
+    ASSERT_NE(barrel, nullptr);
+    barrel->set_name("Relay Barrel");
+    run("frames 1; hit \"Relay Barrel\" 100; wait 0.5");
+    EXPECT_LT(r.Zombie_power, 100.f);
+    EXPECT_TRUE(r.killed()) << "a barrel's 200 at 2 m is more than a runner's 100";
+}
+
 TEST_F(SpecialsTest, ARunnerSpawnerWithNothingToPickLogsOnceAndMakesNothing) {
     mf::LogCapture log;
     struct Case {
