@@ -64,10 +64,22 @@ void Mover::on_enable() {
     }
 }
 
+// Out of line: the browser build's compiler cannot split a coroutine that
+// calls the virtual step directly.
+[[gnu::noinline]] bool Mover::take_step() { return step(); }
+
+// Written as one loop over a local flag and an out-of-line step: clang 14 (the
+// browser build's compiler) crashes splitting the shorter form.
 mf::Routine Mover::Move() {
-    myTransform = object().handle();
-    if (std::exchange(resumed_, false)) co_await mf::next_frame();
-    while (step()) co_await mf::next_frame();
+    Mover* self = this;
+    self->myTransform = self->object().handle();
+    bool wait = self->resumed_;
+    self->resumed_ = false;
+    while (true) {
+        if (wait) co_await mf::next_frame();
+        wait = true;
+        if (!self->take_step()) co_return;
+    }
 }
 
 double Mover::frame_distance() const {

@@ -42,6 +42,7 @@ protected:
     // Picks the direction and moves by one frame's distance; false when an
     // end went away.
     virtual bool step() = 0;
+    bool take_step();  // step() behind a call the coroutine cannot see into (see Move)
     // This frame's distance: `speed` is per frame at 60 frames a second. In
     // double so whole-unit steps stay whole at a fixed 1/60 step.
     double frame_distance() const;
