@@ -64,12 +64,11 @@ void Mover::on_enable() {
     }
 }
 
-// Out of line: the browser build's compiler cannot split a coroutine that
-// calls the virtual step directly.
+// Move is one loop over a local flag around an out-of-line step: clang 14 (the
+// browser build's compiler) crashes splitting a shorter form that calls the
+// virtual step directly.
 [[gnu::noinline]] bool Mover::take_step() { return step(); }
 
-// Written as one loop over a local flag and an out-of-line step: clang 14 (the
-// browser build's compiler) crashes splitting the shorter form.
 mf::Routine Mover::Move() {
     Mover* self = this;
     self->myTransform = self->object().handle();
